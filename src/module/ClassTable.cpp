@@ -1,0 +1,33 @@
+#include "module/ClassTable.h"
+
+#include <QString>
+#include <iterator>
+
+// Every exported class of the module, in the order of its subsystems.
+// Each window, frame, data module and action adds its own line here.
+static const TExportedClass kExportedClasses[] = {
+    {"TComponent", TExportedKind::Object, &ClassTable::Factory<TComponent>},
+};
+
+extern "C" {
+
+void Initialize() {}
+
+void Finalize() {}
+
+const TExportedClass* ExportedClasses(int* count)
+{
+    if (count)
+        *count = int(std::size(kExportedClasses));
+    return kExportedClasses;
+}
+
+const TExportedClass* FindExportedClass(const char* name)
+{
+    const QString wanted = QString::fromUtf8(name);
+    for (const TExportedClass& c : kExportedClasses)
+        if (wanted.compare(QString::fromUtf8(c.Name), Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The plug-in's boundary: Initialize, Finalize and the exported class table
+// through which the host finds and creates each exported class.
+
+#include "rtl/Component.h"
+
+enum class TExportedKind { Form, Frame, Dialog, DataModule, Action, Object };
+
+struct TExportedClass
+{
+    const char* Name;            // the Delphi class name, "TLineFrame"
+    TExportedKind Kind;
+    TComponent* (*Create)(TComponent* owner);   // two-phase creation with the owner
+};
+
+extern "C" {
+// Runs the units' start-up; they do no work of their own.
+void Initialize();
+// Runs the units' shut-down.
+void Finalize();
+// The exported classes; *count receives their number.
+const TExportedClass* ExportedClasses(int* count);
+// One class by name (case-insensitive), nullptr when the module has none.
+const TExportedClass* FindExportedClass(const char* name);
+}
+
+namespace ClassTable {
+// Signatures of the exports, for hosts that resolve them with dlsym.
+using InitializeProc = void (*)();
+using FinalizeProc = void (*)();
+using ExportedClassesProc = const TExportedClass* (*)(int*);
+using FindExportedClassProc = const TExportedClass* (*)(const char*);
+
+template <class T>
+TComponent* Factory(TComponent* owner) { return Create<T>(owner); }
+}
