@@ -1,12 +1,20 @@
 #include "module/ClassTable.h"
 
+#include "budget_lines/ContractControls_Form.h"
+#include "budget_lines/DirectionControls_Form.h"
+#include "budget_lines/DisabledChecks_Form.h"
+#include "budget_lines/YearLimitPeriods_Form.h"
+
 #include <QString>
 #include <iterator>
 
 // Every exported class of the module, in the order of its subsystems.
 // Each window, frame, data module and action adds its own line here.
 static const TExportedClass kExportedClasses[] = {
-    {"TComponent", TExportedKind::Object, &ClassTable::Factory<TComponent>},
+    {"TfrmDisabledChecks", TExportedKind::Dialog, &ClassTable::Factory<TfrmDisabledChecks>},
+    {"TfrmContractControls", TExportedKind::Dialog, &ClassTable::Factory<TfrmContractControls>},
+    {"TfrmYearLimitPeriods", TExportedKind::Dialog, &ClassTable::Factory<TfrmYearLimitPeriods>},
+    {"TfrmDirectionControls", TExportedKind::Dialog, &ClassTable::Factory<TfrmDirectionControls>},
 };
 
 extern "C" {

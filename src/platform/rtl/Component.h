@@ -7,6 +7,7 @@
 // Destruction runs BeforeDestruction() first; an owner frees what it owns.
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 class TComponent
@@ -52,6 +53,9 @@ private:
     qint64 FTag = 0;
     bool FDestroying = false;
 };
+
+// Delphi's TNotifyEvent: a single-cast, replaceable event property.
+using TNotifyEvent = std::function<void(TComponent* Sender)>;
 
 // The unnamed application object at the top of every owner chain.
 TComponent* Application();

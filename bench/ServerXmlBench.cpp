@@ -1,0 +1,148 @@
+// The emulated server's provider read and the DOM's row transfer at the
+// module's budget size: 100,000 lines of 60 fields.
+#include "host/server/EmulatedServer.h"
+#include "xml/XmlDom.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Rows = 100000;
+constexpr int Fields = 60;
+
+QStringList FieldNames()
+{
+    QStringList names;
+    for (int f = 0; f < Fields; ++f)
+        names << QStringLiteral("FIELD_%1").arg(f);
+    return names;
+}
+
+EmulatedServer& Server()
+{
+    static EmulatedServer server;
+    static bool filled = false;
+    if (!filled) {
+        TEmulatedTable& table = server.AddTable("EXPBUDGETLINES", FieldNames());
+        table.Reserve(Rows);
+        QStringList values;
+        for (int f = 0; f < Fields; ++f)
+            values << QString();
+        for (int r = 0; r < Rows; ++r) {
+            for (int f = 0; f < Fields; ++f)
+                values[f] = QString::number(qint64(r) * Fields + f);
+            table.AddRow(values);
+        }
+        filled = true;
+    }
+    return server;
+}
+
+void BM_ProviderReadAll(benchmark::State& state)
+{
+    EmulatedServer& server = Server();
+    TProviderRequest request;
+    request.ProviderName = "EXPBUDGETLINES";
+    request.Fields = FieldNames();
+    for (auto _ : state) {
+        TProviderPacket packet = server.ReadProvider(request);
+        benchmark::DoNotOptimize(packet.Cells.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Rows * Fields);
+}
+BENCHMARK(BM_ProviderReadAll)->Unit(benchmark::kMillisecond);
+
+void BM_ProviderReadFiltered(benchmark::State& state)
+{
+    EmulatedServer& server = Server();
+    TProviderRequest request;
+    request.ProviderName = "EXPBUDGETLINES";
+    request.Params = {{"FIELD_1_LIST", "1,61,121,6000001"}};
+    for (auto _ : state) {
+        TProviderPacket packet = server.ReadProvider(request);
+        benchmark::DoNotOptimize(packet.Cells.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(BM_ProviderReadFiltered)->Unit(benchmark::kMillisecond);
+
+// Rows written as elements of one attribute per field, serialised, and parsed back.
+void BM_XmlRowsWriteSerialiseLoad(benchmark::State& state)
+{
+    const QStringList names = FieldNames();
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        IXMLDOMDocument doc = CoDOMDocument::Create();
+        IXMLDOMElement root = doc.appendChild(doc.createElement("DATA"));
+        for (int r = 0; r < rows; ++r) {
+            IXMLDOMElement row = root.appendChild(doc.createElement("ROW"));
+            for (int f = 0; f < Fields; ++f)
+                row.appendAttribute(names[f], u"12345.67");
+        }
+        const QString text = doc.xml();
+        IXMLDOMDocument back = CoDOMDocument::Create();
+        benchmark::DoNotOptimize(back.loadXML(text));
+    }
+    state.SetItemsProcessed(state.iterations() * rows * Fields);
+}
+BENCHMARK(BM_XmlRowsWriteSerialiseLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+IXMLDOMDocument RowsDocument(int rows)
+{
+    const QStringList names = FieldNames();
+    IXMLDOMDocument doc = CoDOMDocument::Create();
+    IXMLDOMElement root = doc.appendChild(doc.createElement("DATA"));
+    for (int r = 0; r < rows; ++r) {
+        IXMLDOMElement row = root.appendChild(doc.createElement("ROW"));
+        for (int f = 0; f < Fields; ++f)
+            row.appendAttribute(names[f], u"12345.67");
+    }
+    return doc;
+}
+
+void BM_XmlRowsWrite(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RowsDocument(int(state.range(0))));
+    state.SetItemsProcessed(state.iterations() * state.range(0) * Fields);
+}
+BENCHMARK(BM_XmlRowsWrite)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_XmlSerialise(benchmark::State& state)
+{
+    IXMLDOMDocument doc = RowsDocument(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.xml());
+    state.SetItemsProcessed(state.iterations() * state.range(0) * Fields);
+}
+BENCHMARK(BM_XmlSerialise)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_XmlLoad(benchmark::State& state)
+{
+    const QString text = RowsDocument(int(state.range(0))).xml();
+    for (auto _ : state) {
+        IXMLDOMDocument doc = CoDOMDocument::Create();
+        benchmark::DoNotOptimize(doc.loadXML(text));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * Fields);
+}
+BENCHMARK(BM_XmlLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Reading every attribute of every row back as text.
+void BM_XmlReadAttributes(benchmark::State& state)
+{
+    IXMLDOMDocument doc = RowsDocument(int(state.range(0)));
+    for (auto _ : state) {
+        qsizetype total = 0;
+        for (IXMLDOMElement row : doc.documentElement().childElements())
+            for (XmlAttribute a : row.attributes())
+                total += a.valueUtf8().size();
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * Fields);
+}
+BENCHMARK(BM_XmlReadAttributes)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

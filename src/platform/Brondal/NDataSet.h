@@ -1,0 +1,307 @@
+#pragma once
+// TNDataSet: a cursor over a TNDataStore, with browse/edit/insert states, fields,
+// an order (IndexFieldNames), filters, calculated and lookup fields.
+//
+// The rows a data set shows are "view rows" 0 .. RecordCount()-1: the store's
+// records that pass the filters (when Filtered), in index order. In insert state
+// the new record is one more view row at the insert position, not yet in the store.
+// A bookmark is the row ID of the store row (TNDataStore::GetRowID), so
+// BookmarkToRowID is the identity and bookmarks survive reorders and refreshes.
+//
+// State machine:
+//  - Post runs BeforePost, checks required fields (ValidateRequiredFields), writes
+//    the store, then runs AfterPost. An exception before the write (BeforePost,
+//    a required field, a unique-index violation) keeps the edit state and leaves
+//    the store row unchanged.
+//  - First/Next/Prior/Last/Locate/LocateByRowID with a pending edit post it when
+//    it is modified, otherwise cancel it.
+//  - Cancel restores the values of before the edit.
+//  - A field's OnChange runs after its value is set and may call Post or Cancel.
+//  - Edit on an empty data set does nothing and returns false.
+//
+// Observers (IDataSetObserver) hear about the rows for a view such as the grid
+// model. Between DisableControls and the matching EnableControls they hear
+// nothing; the outermost EnableControls then sends one DataSetReset when anything
+// happened meanwhile.
+
+#include "Brondal/Fields.h"
+#include "Brondal/NDataStore.h"
+#include "rtl/Exceptions.h"
+
+#include <QString>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+QUARN2_DECLARE_EXCEPTION(EDatabaseError, Exception)
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields, dsFilter };
+
+enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = int;
+
+// The row ID of a store row; 0 = no row.
+using TBookmark = qint64;
+
+class TNDataSet;
+
+// What a view of the data set (the grid model) is told. Row numbers are view rows.
+class IDataSetObserver
+{
+public:
+    virtual ~IDataSetObserver() = default;
+    // Rows were rebuilt (open, close, refresh, store reload, filter or order
+    // change): count, order and values may all differ. Re-read everything.
+    virtual void DataSetReset(TNDataSet* dataSet) = 0;
+    // The values of one view row changed (a post, a store row update, a field
+    // set during edit). The row count is unchanged.
+    virtual void DataSetRowChanged(TNDataSet* dataSet, int row) = 0;
+    // The current row moved; either may be -1.
+    virtual void DataSetCurrentChanged(TNDataSet* dataSet, int oldRow, int newRow) = 0;
+    // Browse/edit/insert changed.
+    virtual void DataSetStateChanged(TNDataSet*) {}
+    // A field of the current record was set during edit (after its OnChange).
+    virtual void DataSetFieldChanged(TNDataSet*, TField*) {}
+    // The field list or a field's shown properties changed.
+    virtual void DataSetFieldsChanged(TNDataSet*) {}
+    // The data set is going away; drop the pointer.
+    virtual void DataSetDestroyed(TNDataSet*) {}
+};
+
+class TNDataSet : public TComponent, private INDataStoreListener
+{
+public:
+    explicit TNDataSet(TComponent* owner = nullptr);
+    ~TNDataSet() override;
+    QString ClassName() const override { return QStringLiteral("TNDataSet"); }
+
+    // Binding
+    TNDataStore* DataStore() const { return FStore; }
+    void SetDataStore(TNDataStore* store);
+    // ";"-list of store fields giving the order; a leading "-" sorts a field
+    // descending. Empty = the store's IndexFields, else store order.
+    const QString& IndexFieldNames() const { return FIndexFieldNames; }
+    void SetIndexFieldNames(const QString& fields);
+    const QString& IndexFields() const { return FIndexFieldNames; }
+    const QString& GetIndexFields() const { return FIndexFieldNames; }
+    void SetIndexFields(const QString& fields) { SetIndexFieldNames(fields); }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
+    bool ValidateRequiredFields() const { return FValidateRequired; }
+    void SetValidateRequiredFields(bool validate) { FValidateRequired = validate; }
+    // Both filters (OnFilter over store rows, OnFilterRecord over records) apply
+    // only while Filtered is on.
+    bool Filtered() const { return FFiltered; }
+    void SetFiltered(bool filtered);
+
+    // Fields
+    int FieldCount() const { return int(FFields.size()); }
+    TField* Fields(int index) const { return FFields.at(size_t(index)); }
+    TField* FindField(const QString& name) const;
+    TField* FieldByName(const QString& name) const;   // raises EDatabaseError when absent
+    // A new field of type T bound to this data set; owned by owner, else by the data set.
+    template <class T>
+    T* AddField(const QString& name, TFieldKind kind = fkData, TComponent* owner = nullptr)
+    {
+        T* field = new T(owner ? owner : this);
+        field->SetFieldName(name);
+        field->SetFieldKind(kind);
+        field->SetDataSet(this);
+        return field;
+    }
+    // Takes the field out of the list (the field stays alive, unbound).
+    void RemoveField(TField* field);
+
+    // Opening and state
+    void Open();
+    void Close();
+    bool Active() const { return FState != dsInactive; }
+    void SetActive(bool active) { active ? Open() : Close(); }
+    TDataSetState State() const { return FState; }
+    bool IsEmpty() const { return RecordCount() == 0; }
+    int RecordCount() const;
+    // 1-based position of the current row (0 when none).
+    int RecNo() const { return FCurrent + 1; }
+    int CurrentRow() const { return FCurrent; }   // view row, -1 when none
+    bool SetCurrentRow(int row);                  // posts or cancels a pending edit first
+    bool Eof() const { return FEof; }
+    bool Bof() const { return FBof; }
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    bool Modified() const { return FModified; }
+
+    // Editing
+    bool Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    // Posts a modified edit, cancels an unmodified one.
+    void CheckBrowseMode();
+    void Delete();
+
+    // Fetches the store again (a local store: as SoftRefresh).
+    void Refresh();
+    // Rebuilds the rows from the store without fetching: filters and calculated
+    // fields are evaluated again; the current row is kept when it is still shown.
+    void SoftRefresh();
+
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return FDisableCount > 0; }
+
+    // Finding rows
+    // Exact match of the ";"-list of fields (Values: one value or an array);
+    // the cursor stays put when nothing matches.
+    bool Locate(const QString& keyFields, const Variant& values, TLocateOptions options = 0);
+    // ResultFields of the first shown row matching; Null when none; the cursor does not move.
+    Variant Lookup(const QString& keyFields, const Variant& values, const QString& resultFields);
+    TBookmark Bookmark() const { return GetRowID(); }
+    void SetBookmark(TBookmark bookmark) { GotoBookmark(bookmark); }
+    void GotoBookmark(TBookmark bookmark);   // raises EDatabaseError when the row is not shown
+    bool BookmarkValid(TBookmark bookmark) const { return RowOfRowID(bookmark) >= 0; }
+    qint64 BookmarkToRowID(TBookmark bookmark) const { return bookmark; }
+    qint64 GetRowID() const;                 // of the current row; 0 in insert state or when none
+    bool LocateByRowID(qint64 rowID);
+    // Store record index of the current row (-1 when none or inserting).
+    int RecordIndex() const { return RowRecord(FCurrent); }
+    // The values of "A;B" as a 0-based array (one name: the plain value).
+    Variant FieldValues(const QString& fieldNames) const;
+    void SetFieldValues(const QString& fieldNames, const Variant& values);
+    // The values of the index fields of the current row, and a locate by them.
+    Variant GetIndexValues() const;
+    bool LocateIndexValues(const Variant& values);
+    // The sum of a currency/BCD field over the shown rows (Null counts as 0).
+    Currency GetSumAmount(const QString& fieldName) const;
+
+    // Events
+    std::function<void(TNDataSet*)> BeforePost, AfterPost, BeforeEdit, AfterEdit, BeforeInsert, AfterInsert,
+        BeforeDelete, AfterDelete, AfterCancel, AfterScroll, AfterOpen, BeforeClose, OnNewRecord, OnCalcFields,
+        OnDataStoreChange;
+    std::function<void(TNDataSet*, bool& accept)> OnFilterRecord;
+    std::function<void(TNDataStore* store, const TNRowRef& row, bool& accept)> OnFilter;
+
+    // For views (the grid model)
+    void AddObserver(IDataSetObserver* observer);
+    void RemoveObserver(IDataSetObserver* observer);
+    int RowRecord(int row) const;            // store record index of a view row (-1: the new record)
+    qint64 RowID(int row) const;             // 0 for the new record or out of range
+    int RowOfRowID(qint64 rowID) const;      // -1 when not shown
+    Variant RowValue(int row, const TField* field) const;
+    QString RowDisplayText(int row, const TField* field) const;
+    QString RowText(int row, const TField* field) const;
+    // Runs fn while field reads see view row `row` (the grid's cell hooks read
+    // the painted row); the cursor, the state and the events stay as they are.
+    void ReadRow(int row, const std::function<void()>& fn) const;
+
+    // For the fields
+    Variant FieldValue(const TField* field) const;
+    Variant FieldOldValue(const TField* field) const;
+    void SetFieldValue(TField* field, const Variant& value);
+    void FieldAdded(TField* field);
+    void FieldRemoved(TField* field);
+    void FieldPropertiesChanged();
+
+private:
+    // INDataStoreListener
+    void DataStoreChanged(TNDataStore* store, TNStoreChange change, int record, const void* source) override;
+    void DataStoreDestroyed(TNDataStore* store) override;
+
+    struct TSortKey { int Column; bool Descending; };
+    using TCalcValues = std::vector<Variant>;
+
+    // Runs fn with the active record switched to a view row, restoring it after.
+    template <class Fn>
+    auto WithRow(int row, Fn fn) const;
+
+    void CheckActive() const;
+    void ResolveColumns();
+    void ResolveSortKeys();
+    bool Accepts(int record) const;
+    bool Less(int a, int b) const;
+    void RebuildView(qint64 keepRowID, int fallbackRow);
+    void MoveTo(int row, bool fireScroll = true);
+    void LeaveEditState();   // post when modified, else cancel
+    void SetState(TDataSetState state);
+    void StartEdit(bool inserting, int insertRow);
+    void WriteBuffer();      // the edit buffer into the store
+    void RowChangedInStore(int record);
+    void RowAddedToStore(int record);
+    void RowDeletedFromStore(int record);
+    const TCalcValues& CalcValuesOf(int record) const;   // record -1: the edit buffer
+    void ComputeCalcValues(int record, TCalcValues& out) const;
+    Variant DataValueOf(const TField* field, int record) const;
+    int FieldPos(const TField* field) const;
+
+    void NotifyReset();
+    void NotifyRowChanged(int row);
+    void NotifyCurrentChanged(int oldRow, int newRow);
+    void NotifyStateChanged();
+    void NotifyFieldChanged(TField* field);
+
+    TNDataStore* FStore = nullptr;
+    QString FIndexFieldNames;
+    bool FReadOnly = false;
+    bool FValidateRequired = false;
+    bool FFiltered = false;
+
+    std::vector<TField*> FFields;
+    std::vector<int> FColumns;   // store column of each field (-1 for calculated/lookup or missing)
+    std::vector<TSortKey> FSortKeys;
+
+    TDataSetState FState = dsInactive;
+    std::vector<int> FView;      // store record indexes of the shown rows, in order
+    int FCurrent = -1;
+    bool FEof = true;
+    bool FBof = true;
+
+    // Edit buffer: one value per field; OldValues as they were in the store.
+    std::vector<Variant> FBuffer;
+    std::vector<Variant> FOldValues;
+    bool FModified = false;
+    int FInsertRow = -1;         // view row of the new record in insert state
+    qint64 FEditRowID = 0;       // the row being edited
+
+    // Which record field reads see: a store record, or the edit buffer (-1).
+    mutable bool FOverride = false;
+    mutable int FActiveRecord = -1;
+    mutable bool FActiveIsBuffer = false;
+    mutable TDataSetState FInnerState = dsInactive;   // dsCalcFields / dsFilter while those run
+    mutable TCalcValues* FCalcTarget = nullptr;
+    mutable std::unordered_map<int, TCalcValues> FCalcCache;
+    mutable TCalcValues FBufferCalc;
+    mutable bool FBufferCalcValid = false;
+
+    std::vector<IDataSetObserver*> FObservers;
+    int FDisableCount = 0;
+    bool FChangedWhileDisabled = false;
+    friend struct TNDataSetContext;
+};
+
+// The link between a data set and its controls: OnDataChange(Sender, Field) with
+// Field = nullptr for a row change (scroll, reset), the field for a value change.
+class TDataSource : public TComponent, private IDataSetObserver
+{
+public:
+    explicit TDataSource(TComponent* owner = nullptr);
+    ~TDataSource() override;
+    QString ClassName() const override { return QStringLiteral("TDataSource"); }
+
+    TNDataSet* DataSet() const { return FDataSet; }
+    void SetDataSet(TNDataSet* dataSet);
+
+    std::function<void(TDataSource* sender, TField* field)> OnDataChange;
+    std::function<void(TDataSource* sender)> OnStateChange;
+
+private:
+    void DataSetReset(TNDataSet*) override;
+    void DataSetRowChanged(TNDataSet*, int) override;
+    void DataSetCurrentChanged(TNDataSet*, int, int) override;
+    void DataSetStateChanged(TNDataSet*) override;
+    void DataSetFieldChanged(TNDataSet*, TField* field) override;
+    void DataSetDestroyed(TNDataSet*) override;
+
+    TNDataSet* FDataSet = nullptr;
+};

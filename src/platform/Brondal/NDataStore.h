@@ -1,0 +1,446 @@
+#pragma once
+// TNDataStore: the rows of one server provider (or a local store), held in typed
+// column vectors: one value per cell with no allocation of its own (numbers as
+// 64-bit integers or doubles, amounts as currency ticks, texts as implicitly shared
+// QStrings), plus one null byte per cell.
+//
+// Rows are addressed by record index (0 .. GetRecordCount()-1, in arrival order)
+// and by a row ID that stays with the row across inserts and deletes. Row IDs come
+// from one process-wide counter; CopyInTo gives each copy the row ID of its source.
+//
+// Outside the store a cell travels as text (TNRowItem): Int64 as plain decimal,
+// amounts in the canonical text (decimal point, no grouping), date-times as
+// "yyyy-MM-ddTHH:mm:ss", Null as a null QString. For a non-string field the empty
+// text is Null; text that does not convert raises EConvertError naming the field.
+
+#include "rtl/Component.h"
+#include "rtl/Variant.h"
+#include "xml/XmlDom.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TNDataStore;
+class TNIndexDef;
+
+enum TNDataType { dtUnknown, dtLong, dtString, dtCurrency, dtDateTime, dtBCD };
+
+// A cell as text; a null QString is Null.
+using TNRowItem = QString;
+// One row, one item per field of the store's FieldData, in field order.
+using TNRow = std::vector<TNRowItem>;
+
+QStringList RowToStrings(const TNRow& row);
+
+// ---- field definitions -------------------------------------------------------
+
+class TNFieldDataItem
+{
+public:
+    TNFieldDataItem(QString name, TNDataType type, int size, int precision, int scale)
+        : FName(std::move(name)), FDataType(type), FSize(size), FPrecision(precision), FScale(scale) {}
+
+    const QString& Name() const { return FName; }
+    TNDataType DataType() const { return FDataType; }
+    int Size() const { return FSize; }        // length of a dtString
+    int Precision() const { return FPrecision; }
+    int Scale() const { return FScale; }
+
+    // Client-only: never asked of the server. Wins over FetchRequired.
+    bool LocalOnly = false;
+    bool FetchRequired = false;
+    bool Used = true;
+
+private:
+    QString FName;
+    TNDataType FDataType;
+    int FSize;
+    int FPrecision;
+    int FScale;
+};
+
+// The ordered field definitions of a store, found by name (case-insensitive).
+// Adding a field to a store that holds rows gives every row Null in it.
+class TNFieldData
+{
+public:
+    explicit TNFieldData(TNDataStore* store) : FStore(store) {}
+
+    int Count() const { return int(FItems.size()); }
+    TNFieldDataItem& Items(int index) { return *FItems.at(size_t(index)); }
+    const TNFieldDataItem& Items(int index) const { return *FItems.at(size_t(index)); }
+    TNFieldDataItem* Find(const QString& name) const;
+    int IndexOf(const QString& name) const;   // -1 when absent
+
+    // Raises ENError when the name is already defined.
+    TNFieldDataItem& Add(const QString& name, TNDataType type, int size = 0, int scale = 0, int precision = 0);
+
+private:
+    friend class TNDataStore;
+    TNDataStore* FStore;
+    std::vector<std::unique_ptr<TNFieldDataItem>> FItems;
+    QHash<QString, int> FByName;   // upper-cased name -> index
+};
+
+// ---- params ------------------------------------------------------------------
+
+class TNParam
+{
+public:
+    TNParam(QString name, TNDataType type, int size) : FName(std::move(name)), FDataType(type), FSize(size) {}
+
+    const QString& Name() const { return FName; }
+    TNDataType DataType() const { return FDataType; }
+    int Size() const { return FSize; }
+
+    const QString& AsString() const { return FValue; }
+    void SetAsString(const QString& value) { FValue = value; Utilized = true; }
+    void Clear() { FValue.clear(); Utilized = false; }
+
+    // Set when a value is assigned; cleared by ClearValues.
+    bool Utilized = false;
+
+private:
+    QString FName;
+    TNDataType FDataType;
+    int FSize;
+    QString FValue;
+};
+
+// Typed provider params. A param set by name that is not declared is created as
+// text; reading an absent param gives the empty text and creates nothing.
+class TNParams
+{
+public:
+    int Count() const { return int(FItems.size()); }
+    TNParam& Items(int index) { return *FItems.at(size_t(index)); }
+    const TNParam& Items(int index) const { return *FItems.at(size_t(index)); }
+
+    TNParam& Add(const QString& name, TNDataType type = dtString, int size = 0);
+    TNParam* Find(const QString& name) const;
+    // The param, created as text when absent (for writing).
+    TNParam& GetParam(const QString& name);
+    QString ParamValue(const QString& name) const;   // "" when absent
+    void SetParamValue(const QString& name, const QString& value);
+
+    void ClearValues();
+    void Clear();   // removes every param
+    // "NAME=VALUE" lines joined by CR LF, in declaration order.
+    QString Text() const;
+
+private:
+    std::vector<std::unique_ptr<TNParam>> FItems;
+};
+
+// ---- header values -------------------------------------------------------------
+
+struct TNHeadItem
+{
+    QString Name;
+    TNDataType DataType = dtString;
+    QString Value;
+    bool InUse = true;
+};
+
+class TNHeadData
+{
+public:
+    int Count() const { return int(FItems.size()); }
+    TNHeadItem& Items(int index) { return FItems.at(size_t(index)); }
+    const TNHeadItem& Items(int index) const { return FItems.at(size_t(index)); }
+
+    TNHeadItem* Find(const QString& name);
+    const TNHeadItem* Find(const QString& name) const;
+    bool HasItem(const QString& name) const { return Find(name) != nullptr; }
+    // Adds an item (or returns the one of that name).
+    TNHeadItem& Add(const QString& name, TNDataType type, bool inUse = true);
+    QString GetHeadValue(const QString& name) const;   // "" when absent
+    void SetHeadValue(const QString& name, const QString& value);   // creates a text item when absent
+    void ClearValues();
+    void Clear();
+    // Appends a copy of every item of source, in order.
+    void AppendCopies(const TNHeadData& source);
+
+private:
+    std::vector<TNHeadItem> FItems;
+};
+
+// ---- indexes -------------------------------------------------------------------
+
+// What a unique-index violation does: raise the standard error, stop silently,
+// or drop the row without a word. The handler may also raise its own error.
+enum TNIndexViolationAction { ivaError, ivaAbort, ivaIgnore };
+
+// An ordering of the store's records by a ";"-list of fields. Values compare by
+// field type: numbers numerically, date-times in date order, texts as text; Null
+// sorts first and equals the empty text.
+class TNIndexDef
+{
+public:
+    TNIndexDef(TNDataStore* store, QString fields, bool unique);
+
+    const QString& Fields() const { return FFieldsText; }
+    bool Unique() const { return FUnique; }
+    int Count() const;   // positions = records
+
+    // Key search. values: one text per leading key field (a QStringList, or one
+    // text for a single field). A full key gives the position of the equal record
+    // or -1; a partial key gives the lower bound (Count() when past the end).
+    int FindByKey(const QStringList& values) const;
+    int FindByKey(const QString& value) const { return FindByKey(QStringList{value}); }
+    // The record index at a position.
+    int Get(int position) const;
+
+private:
+    friend class TNDataStore;
+    friend class TNIndexDefs;
+    void Invalidate() { FDirty = true; }
+    void Rebuild() const;
+    void EnsureBuilt() const;
+    // Compares record a with record b over the key fields.
+    int CompareRecords(int a, int b) const;
+    bool ResolveFields() const;
+
+    TNDataStore* FStore;
+    QString FFieldsText;
+    bool FUnique;
+    mutable std::vector<int> FFieldIndexes;
+    mutable std::vector<int> FOrder;   // record indexes in key order
+    mutable bool FDirty = true;
+};
+
+class TNIndexDefs
+{
+public:
+    explicit TNIndexDefs(TNDataStore* store) : FStore(store) {}
+
+    int Count() const { return int(FItems.size()); }
+    TNIndexDef& Items(int index) { return *FItems.at(size_t(index)); }
+
+    TNIndexDef& Add(const QString& fields, bool unique = false);
+    // The index over exactly these fields (exactOrder) or over the same set in any
+    // order; created (not unique) when missing and createWhenMissing is set.
+    TNIndexDef* FindKey(const QString& fields, bool exactOrder = true, bool createWhenMissing = true);
+    void Clear();
+
+private:
+    friend class TNDataStore;
+    TNDataStore* FStore;
+    std::vector<std::unique_ptr<TNIndexDef>> FItems;
+};
+
+// ---- row access for filters ---------------------------------------------------
+
+// A store row seen by a filter: items as text, converted only when asked for.
+class TNRowRef
+{
+public:
+    TNRowRef(const TNDataStore* store, int record) : FStore(store), FRecord(record) {}
+    QString operator[](int fieldIndex) const;
+    int RecordIndex() const { return FRecord; }
+    const TNDataStore* Store() const { return FStore; }
+
+private:
+    const TNDataStore* FStore;
+    int FRecord;
+};
+
+// ---- change notification ------------------------------------------------------
+
+enum class TNStoreChange { Reset, RowAdded, RowChanged, RowDeleted };
+
+// What a bound data set hears from its store. source is the data set that made
+// the change itself (nullptr for everyone else).
+class INDataStoreListener
+{
+public:
+    virtual ~INDataStoreListener() = default;
+    virtual void DataStoreChanged(TNDataStore* store, TNStoreChange change, int record, const void* source) = 0;
+    virtual void DataStoreDestroyed(TNDataStore* store) = 0;
+};
+
+// ---- the store ------------------------------------------------------------------
+
+struct TNStoreColumn;
+
+class TNDataStore : public TComponent
+{
+public:
+    explicit TNDataStore(TComponent* owner = nullptr);
+    ~TNDataStore() override;
+    QString ClassName() const override { return QStringLiteral("TNDataStore"); }
+
+    // Definition
+    const QString& ProviderName() const { return FProviderName; }
+    void SetProviderName(const QString& name) { FProviderName = name; }
+    bool IsLocal() const { return FProviderName.isEmpty(); }
+    const QString& IndexFields() const { return FIndexFields; }
+    const QString& GetIndexFields() const { return FIndexFields; }
+    void SetIndexFields(const QString& fields) { FIndexFields = fields; }
+    const QString& KeyFields() const { return FKeyFields; }
+    void SetKeyFields(const QString& fields) { FKeyFields = fields; }
+    int PacketSize() const { return FPacketSize; }
+    void SetPacketSize(int size) { FPacketSize = size; }
+    bool AllowChangeData() const { return FAllowChangeData; }
+    void SetAllowChangeData(bool allow) { FAllowChangeData = allow; }
+    bool HeadersUtilized() const { return FHeadersUtilized; }
+    void SetHeadersUtilized(bool used) { FHeadersUtilized = used; }
+
+    TNFieldData& FieldData() { return FFieldData; }
+    const TNFieldData& FieldData() const { return FFieldData; }
+    int FieldCount() const { return FFieldData.Count(); }
+    int GetFieldIndex(const QString& name) const { return FFieldData.IndexOf(name); }
+
+    TNParams& Params() { return FParams; }
+    const TNParams& Params() const { return FParams; }
+    TNParam& GetParam(const QString& name) { return FParams.GetParam(name); }
+
+    TNHeadData& HeadData() { return FHeadData; }
+    const TNHeadData& HeadData() const { return FHeadData; }
+    QString GetHeadValue(const QString& name) const { return FHeadData.GetHeadValue(name); }
+
+    TNIndexDefs& IndexDefs() { return FIndexDefs; }
+    std::function<void(TNIndexDef* index, TNIndexViolationAction& action)> OnIndexViolation;
+    std::function<TNIndexDef*(TNDataStore* store)> OnGetPrimaryIndex;
+    // OnGetPrimaryIndex's answer, else the index over KeyFields, else nullptr.
+    TNIndexDef* GetPrimaryIndex();
+
+    // Activity. Opening a store with a provider fetches; a local store just opens.
+    bool Active() const { return FActive; }
+    bool GetActive() const { return FActive; }
+    void SetActive(bool active);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    // Reads again with the current params; opens a closed store.
+    void Refetch();
+    bool GetAllFetched() const { return FAllFetched; }
+    void FetchAll(int count = -1);
+    // Removes every row (the definition stays).
+    void Clear();
+
+    // Rows
+    int GetRecordCount() const { return FRecordCount; }
+    TNRow GetRow(int index) const;       // raises for an index out of range
+    TNRow GetSafeRow(int index) const;   // a row of Nulls for an index out of range
+    QStringList GetRowStrings(int index) const;
+    // Appends a row (items by field index; missing items are Null); returns its index.
+    // Goes through the unique indexes (-1 when the violation handler drops the row).
+    int AddRow(const TNRow& row);
+    void UpdateRow(int index, const TNRow& row);
+    void DeleteRow(int index) { DeleteRow(index, nullptr); }
+    qint64 GetRowID(int index) const;
+    bool GetByRowID(qint64 rowID, int& index) const;
+
+    // Cells
+    bool IsNull(int fieldIndex, int recordIndex) const;
+    QString GetAsString(int fieldIndex, int recordIndex) const;   // text form, "" for Null
+    TNRowItem GetItem(int fieldIndex, int recordIndex) const;     // text form, null QString for Null
+    Variant GetValue(int fieldIndex, int recordIndex) const;
+    qint64 GetAsLargeInt(int fieldIndex, int recordIndex) const;  // 0 for Null or no number
+    Currency GetAsCurrency(int fieldIndex, int recordIndex) const;   // 0 for Null
+    // Sets one cell (converted to the field's type; EConvertError when it does not).
+    void SetValue(int fieldIndex, int recordIndex, const Variant& value);
+    void SetAsString(int fieldIndex, int recordIndex, const QString& text);
+
+    // Compares two cells of one field by the field's type (Null first).
+    int CompareCells(int fieldIndex, int recordA, int recordB) const;
+    // Compares a cell with a value given as text, converted to the field's type.
+    int CompareCellWithText(int fieldIndex, int recordIndex, const QString& text) const;
+
+    // Nested, exception-safe bracket: the outermost EndUpdate notifies the bound
+    // data sets once, when anything changed inside.
+    void BeginUpdate();
+    void EndUpdate();
+    bool InUpdate() const { return FUpdateCount > 0; }
+    class TUpdateLock
+    {
+    public:
+        explicit TUpdateLock(TNDataStore* store) : FStore(store) { FStore->BeginUpdate(); }
+        ~TUpdateLock() { FStore->EndUpdate(); }
+        TUpdateLock(const TUpdateLock&) = delete;
+        TUpdateLock& operator=(const TUpdateLock&) = delete;
+
+    private:
+        TNDataStore* FStore;
+    };
+
+    // Replaces dest's rows with copies of these rows, by field name (dest fields
+    // with no source field are Null). Each copy keeps its source row's row ID.
+    void CopyInTo(TNDataStore* dest) const;
+
+    // XML rows: one attribute per field (every field, Null as ""), named as the field.
+    void GetXMLRow(int index, IXMLDOMElement element) const;
+    void GetXMLRowLocal(int index, IXMLDOMElement element) const { GetXMLRow(index, std::move(element)); }
+    // Attributes map to fields by name; attributes without a field are ignored;
+    // "" reads as Null for a non-string field. notify = tell the bound data sets now.
+    int AddXMLRow(const IXMLDOMElement& element, bool notify = true);
+    void UpdateXMLRow(int index, const IXMLDOMElement& element, bool notify = true);
+    // One child element named rowName per row.
+    void GetXMLData(IXMLDOMElement element, const QString& rowName = QStringLiteral("ROW")) const;
+    // Replaces every row by the element's child elements; on failure the rows stay.
+    void PutXMLData(const IXMLDOMElement& element);
+
+    // Binding (used by TNDataSet)
+    void AddListener(INDataStoreListener* listener);
+    void RemoveListener(INDataStoreListener* listener);
+    // Tells the bound data sets that rows changed (e.g. after AddXMLRow(..., false)).
+    void NotifyChanged() { Notify(TNStoreChange::Reset, -1, nullptr); }
+    // Writes by a bound data set, which is not told of its own change (source).
+    // values/given are per store field; a field not given keeps its value (Null for a new row).
+    int AddRowValues(const std::vector<Variant>& values, const std::vector<bool>& given, const void* source);
+    void UpdateRowValues(int index, const std::vector<Variant>& values, const std::vector<bool>& given,
+                         const void* source);
+    void DeleteRow(int index, const void* source);
+
+    // Test isolation: restart the process-wide row-ID counter.
+    static void ResetRowIDCounter();
+
+private:
+    friend class TNFieldData;
+    friend class TNIndexDef;
+    friend class TNRowRef;
+    friend struct TNStoreAccess;
+
+    void FieldAdded(const TNFieldDataItem& item);
+    void CheckRecord(int index) const;
+    void Notify(TNStoreChange change, int record, const void* source);
+    void ReadProvider(bool appendBeyondCurrent);
+    void InvalidateIndexes();
+    int AppendEmpty(qint64 rowID);
+    void RemoveLast();
+    // Puts the just-appended or just-updated record into the unique indexes;
+    // false when the violation handler dropped it (raises otherwise).
+    bool IndexRecord(int record);
+    void UnindexRecord(int record);
+    void ViolationFor(TNIndexDef* index);   // raises unless the handler says ignore
+    int AddStaged(const void* cells, bool notify, const void* source);
+    void UpdateStaged(int index, const void* cells, const std::vector<bool>* mask, bool notify, const void* source);
+
+    QString FProviderName;
+    QString FIndexFields;
+    QString FKeyFields;
+    int FPacketSize = -1;
+    bool FAllowChangeData = false;
+    bool FHeadersUtilized = false;
+    bool FActive = false;
+    bool FAllFetched = true;
+
+    TNFieldData FFieldData;
+    TNParams FParams;
+    TNHeadData FHeadData;
+    TNIndexDefs FIndexDefs;
+
+    std::vector<TNStoreColumn> FColumns;
+    std::vector<qint64> FRowIDs;
+    int FRecordCount = 0;
+    mutable QHash<qint64, int> FRowIDIndex;
+    mutable bool FRowIDIndexValid = true;
+
+    std::vector<INDataStoreListener*> FListeners;
+    int FUpdateCount = 0;
+    bool FChangedInUpdate = false;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// Budget profiles: named lists of classification fields kept by the host.
+//
+// A field list holds field names and "#NAME" entries, separated by "," or ";"
+// (a "#" also starts a new entry, so "ORG_ID#EXPENSE_LINE" is two entries);
+// each "#NAME" expands to the fields of profile NAME in order, and a bare entry
+// is a field name. An unknown profile expands to nothing.
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class TStrings;
+class TNDataStore;
+class TNDataSet;
+class IXMLDOMElement;
+
+namespace Budget_dm {
+
+// The host (and tests) fill the profiles; a name is given without "#".
+void SetProfile(const QString& Profile, const QStringList& Fields);
+QStringList GetProfile(const QString& Profile);
+void ClearProfiles();
+
+// The field list expanded.
+QStringList ExpandFieldList(const QString& List);
+// The expanded fields joined by Sep.
+QString GetProfileFields(const QString& List, const QString& Sep);
+
+}
+
+// ---- line keys -----------------------------------------------------------------
+//
+// A key is the NAME=VALUE comma text of a record's values for a field list: the
+// FieldList entries are read as ExpandFieldList reads a list (so {"ID",
+// "#EXPENSE_LINE"} gives "ID=<id>," followed by the "#EXPENSE_LINE" key), the
+// value is the field's text, Default standing for an empty or Null value.
+// Pairs, when given, is cleared and receives the same NAME=VALUE lines.
+// A field the data set or store lacks raises ENError "Не найдено поле %s"; an
+// element's absent attribute is an empty value.
+//
+// LocateByKey takes the key as those pairs or as the comma text. It compares
+// normalised values, with no locate options: an empty or Null value equals "0"
+// and numeric texts compare by value (LineKeyIndex.h). Over a store it gives the
+// first matching record index, through a hash index kept per store (the merge's
+// hot path); over a data set it moves the cursor to the first matching shown
+// row and returns false, the cursor unmoved, when none matches.
+namespace Budget_dm {
+
+QString GetProfileKey(const QStringList& FieldList, TNDataSet* DataSet, TStrings* Pairs = nullptr,
+                      const QString& Default = QStringLiteral("0"));
+QString GetProfileKey(const QStringList& FieldList, TNDataStore* Store, int RowIndex, TStrings* Pairs = nullptr,
+                      const QString& Default = QStringLiteral("0"));
+QString GetProfileKey(const QStringList& FieldList, const IXMLDOMElement& Element, TStrings* Pairs = nullptr,
+                      const QString& Default = QStringLiteral("0"));
+
+bool LocateByKey(TNDataStore* Store, const TStrings& Key, int& RecIdx);
+bool LocateByKey(TNDataStore* Store, const QString& Key, int& RecIdx);
+// Options are accepted as the callers pass them; the comparison stays the one above.
+bool LocateByKey(TNDataSet* DataSet, const TStrings& Key, int Options = 0);
+bool LocateByKey(TNDataSet* DataSet, const QString& Key, int Options = 0);
+
+// For a caller that rewrites key fields of a store inside a bulk update.
+void InvalidateKeyIndex(TNDataStore* Store);
+
+}
+
+// ---- the budget data module ------------------------------------------------------
+
+// `BudgetDM`: the current budget's facts that the expense windows ask for. A
+// built-in instance (a one-year budget, nothing committed) serves until the host
+// installs its own.
+class TBudgetDM
+{
+public:
+    // 3 = a three-year budget.
+    int GetBudgetPeriod() const { return FBudgetPeriod; }
+    void SetBudgetPeriod(int Period) { FBudgetPeriod = Period; }
+
+    // The budget is committed (voted).
+    bool IsBudgetCommited(qint64 BudgetID) const { return FCommitedBudgets.contains(BudgetID); }
+    void SetBudgetCommited(qint64 BudgetID, bool Commited);
+
+    void Reset() { *this = TBudgetDM(); }
+
+private:
+    int FBudgetPeriod = 1;
+    QSet<qint64> FCommitedBudgets;
+};
+
+// Never null; installing nullptr goes back to the built-in instance.
+extern TBudgetDM* BudgetDM;
+void InstallBudgetDM(TBudgetDM* Module);

@@ -1,0 +1,103 @@
+#include "Quarn2Veskar/Expbudget_utils.h"
+
+#include "Brondal/NDataSet.h"
+#include "Brondal/NDataStore.h"
+#include "Brondal/Nerror.h"
+#include "Brondal/Utils.h"
+#include "Quarn2Veskar/Budget_dm.h"
+#include "rtl/StringList.h"
+#include "xml/XmlDom.h"
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// Whether the text holds at least one NAME=VALUE pair; the pairs parsed into list.
+bool ParsePairs(const QString& text, TStringList& list)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    list.SetCommaText(text);
+    for (int i = 0; i < list.Count(); ++i)
+        if (!list.Names(i).isEmpty())
+            return true;
+    return false;
+}
+
+void ApplyPairs(TNDataStore* store, const TStringList& pairs)
+{
+    for (int i = 0; i < pairs.Count(); ++i) {
+        const QString name = pairs.Names(i);
+        if (!name.isEmpty())
+            store->GetParam(name).SetAsString(pairs.ValueFromIndex(i));
+    }
+}
+
+struct TServerMessages
+{
+    QStringList Errors, Warnings, Infos;
+};
+
+void Collect(const IXMLDOMElement& element, TServerMessages& messages)
+{
+    const QString tag = element.tagName().toUpper();
+    if (tag == u"ERROR") {
+        const QString text = element.text().trimmed();
+        messages.Errors += text.isEmpty() ? QStringLiteral("Сервер сообщил об ошибке") : text;
+    } else if (tag == u"WARNING") {
+        messages.Warnings += element.text().trimmed();
+    } else if (tag == u"INFO") {
+        messages.Infos += element.text().trimmed();
+    }
+    for (const IXMLDOMElement& child : element.childElements())
+        Collect(child, messages);
+}
+
+} // namespace
+
+namespace Expbudget_utils {
+
+bool SetDataStoreParams(TNDataStore* Store, const QString& Text, bool ClearFirst, const QString& Extra)
+{
+    TStringList pairs;
+    if (!Store || !ParsePairs(Text, pairs))
+        return false;
+    if (ClearFirst)
+        Store->Params().ClearValues();
+    ApplyPairs(Store, pairs);
+    TStringList extra;
+    if (ParsePairs(Extra, extra))
+        ApplyPairs(Store, extra);
+    return true;
+}
+
+void CloseNDataSet(TNDataSet* DataSet)
+{
+    if (DataSet && DataSet->Active())
+        DataSet->Close();
+}
+
+bool IsBudgetCommited(qint64 BudgetID)
+{
+    return BudgetDM->IsBudgetCommited(BudgetID);
+}
+
+void ProcessResult(const IXMLDOMElement& Root, IClientObject*, TShowMethods ShowMethods)
+{
+    if (!Root)
+        throw ENError(QStringLiteral("Сервер вернул некорректный ответ"));
+    TServerMessages messages;
+    Collect(Root, messages);
+    if (ShowMethods.testFlag(smDefault)) {
+        messages.Warnings.removeAll(QString());
+        messages.Infos.removeAll(QString());
+        if (!messages.Warnings.isEmpty())
+            Utils::ShowMessage(messages.Warnings.join(CRLF), MB_OK | MB_ICONWARNING);
+        if (!messages.Infos.isEmpty())
+            Utils::ShowMessage(messages.Infos.join(CRLF), MB_OK | MB_ICONINFORMATION);
+    }
+    if (!messages.Errors.isEmpty())
+        throw ENError(messages.Errors.join(CRLF));
+}
+
+} // namespace Expbudget_utils

@@ -1,0 +1,47 @@
+#pragma once
+// Expense-budget utilities of the budget client: store params from NAME=VALUE
+// text, the budget's commit state, and the presentation of server answers.
+
+#include <QFlags>
+#include <QString>
+
+class TNDataStore;
+class TNDataSet;
+class IClientObject;
+class IXMLDOMElement;
+
+// How ProcessResult presents the server's messages. smDefault (the first member)
+// shows warnings and information in message boxes; without it they stay unseen.
+// Errors raise either way.
+enum TShowMethod { smDefault = 0x1 };
+Q_DECLARE_FLAGS(TShowMethods, TShowMethod)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TShowMethods)
+
+namespace Expbudget_utils {
+
+// Applies every NAME=VALUE pair of Text (comma text, values with blanks or
+// commas quoted) to the store's param of that name, creating the params the
+// store does not declare; then the pairs of Extra the same way. ClearFirst
+// clears every param value before. Returns false, and touches nothing, when
+// Text is empty or holds no pair.
+bool SetDataStoreParams(TNDataStore* Store, const QString& Text, bool ClearFirst, const QString& Extra = QString());
+
+// Closes the data set when it is open (nullptr is allowed).
+void CloseNDataSet(TNDataSet* DataSet);
+
+// The budget is committed (BudgetDM).
+bool IsBudgetCommited(qint64 BudgetID);
+
+// The answer of a server request, as its root element:
+//   - a null root (the answer text did not load) raises ENError
+//     "Сервер вернул некорректный ответ";
+//   - a root ERROR is an error answer; so is any ERROR element inside the answer;
+//   - WARNING and INFO elements anywhere inside are the server's warnings and
+//     information; each element's text is its message.
+// Warnings, then information, are shown first (one message box each, the
+// messages one per line: flags $30 and $40) when ShowMethods holds smDefault;
+// then the error texts, one per line, raise ENError (code -1). An error element
+// without text raises "Сервер сообщил об ошибке".
+void ProcessResult(const IXMLDOMElement& Root, IClientObject* Obj, TShowMethods ShowMethods);
+
+}

@@ -1,0 +1,137 @@
+#include "Quarn2Veskar/Expense_dm.h"
+
+#include "Brondal/NDataSet.h"
+#include "Brondal/NDataStore.h"
+
+namespace {
+
+// One pass over a format with a single kind of argument: "%%" gives "%", the
+// specifier gives the argument; the argument itself is never expanded again.
+QString FormatOnce(const QString& format, QChar specifier, const QString& argument)
+{
+    QString result;
+    result.reserve(format.size() + argument.size());
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'%' && i + 1 < format.size()) {
+            const QChar next = format[i + 1];
+            if (next == u'%') {
+                result += u'%';
+                ++i;
+                continue;
+            }
+            if (next == specifier) {
+                result += argument;
+                ++i;
+                continue;
+            }
+        }
+        result += c;
+    }
+    return result;
+}
+
+QString ProviderKey(const QString& provider) { return provider.toUpper(); }
+
+TExpenseDM* BuiltIn()
+{
+    static TExpenseDM* module = new TExpenseDM;   // lives as long as the process
+    return module;
+}
+
+} // namespace
+
+namespace Expense_dm {
+
+TProviderColumn CopyColumn(const TProviderColumn& Template) { return Template; }
+
+QString FormatTermField(const QString& Format, int TermCode)
+{
+    return FormatOnce(Format, u'd', QString::number(TermCode));
+}
+
+QString FormatTermCaption(const QString& Format, const QString& TermCaption)
+{
+    return FormatOnce(Format, u's', TermCaption).trimmed();
+}
+
+} // namespace Expense_dm
+
+TExpenseDM::TExpenseDM() = default;
+TExpenseDM::~TExpenseDM() = default;
+
+TTerms TExpenseDM::GetTerms(int Kind) const
+{
+    TTerms result;
+    for (const TTermRec& term : FTerms)
+        if (term.Kind == Kind)
+            result.append(term);
+    return result;
+}
+
+TTermColumns TExpenseDM::GetTermColumns(const QString& Provider) const
+{
+    return FTermColumns.value(ProviderKey(Provider));
+}
+
+TProviderColumns TExpenseDM::GetProviderColumns(const QString& Provider) const
+{
+    return FProviderColumns.value(ProviderKey(Provider));
+}
+
+void TExpenseDM::SetTermColumns(const QString& Provider, const TTermColumns& Columns)
+{
+    FTermColumns.insert(ProviderKey(Provider), Columns);
+}
+
+void TExpenseDM::SetProviderColumns(const QString& Provider, const TProviderColumns& Columns)
+{
+    FProviderColumns.insert(ProviderKey(Provider), Columns);
+}
+
+TNDataSet* TExpenseDM::LineGroup_cds()
+{
+    if (!FLineGroup_cds)
+        CreateLineGroups();
+    return FLineGroup_cds.get();
+}
+
+void TExpenseDM::CreateLineGroups()
+{
+    FLineGroupStore = std::make_unique<TNDataStore>();
+    FLineGroupStore->SetName(QStringLiteral("LineGroup_ds"));
+    FLineGroupStore->FieldData().Add(QStringLiteral("CODE"), dtLong);
+    FLineGroupStore->FieldData().Add(QStringLiteral("CAPTION"), dtString, 100);
+    FLineGroupStore->SetIndexFields(QStringLiteral("CODE"));
+    FLineGroupStore->Open();
+    FLineGroup_cds = std::make_unique<TNDataSet>();
+    FLineGroup_cds->SetName(QStringLiteral("LineGroup_cds"));
+    FLineGroup_cds->AddField<TLargeintField>(QStringLiteral("CODE"));
+    FLineGroup_cds->AddField<TStringField>(QStringLiteral("CAPTION"))->SetSize(100);
+    FLineGroup_cds->SetDataStore(FLineGroupStore.get());
+    FLineGroup_cds->Open();
+}
+
+void TExpenseDM::AddLineGroup(qint64 Code, const QString& Caption)
+{
+    LineGroup_cds();
+    FLineGroupStore->AddRow(TNRow{QString::number(Code), Caption});
+}
+
+void TExpenseDM::Reset()
+{
+    FTerms.clear();
+    FTermColumns.clear();
+    FProviderColumns.clear();
+    FExpCashPlanByQuarter = false;
+    // The data set goes before its store.
+    FLineGroup_cds.reset();
+    FLineGroupStore.reset();
+}
+
+TExpenseDM* ExpenseDM = BuiltIn();
+
+void InstallExpenseDM(TExpenseDM* Module)
+{
+    ExpenseDM = Module ? Module : BuiltIn();
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The expense data module: planning terms, the amount column templates of the
+// line providers, and the small expense dictionaries the grids look up.
+//
+// Mapping: `Expense_dm` is the unit (types and free routines, a namespace here);
+// `ExpenseDM` is the global data-module instance. A built-in, empty instance
+// serves until the host installs its own; the host (the demo's sample loader,
+// the test host) fills it, module code only reads it, tests Reset() it.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+
+class TNDataStore;
+class TNDataSet;
+
+// Term kinds.
+constexpr int tkYear = 1;          // codes 1..3
+constexpr int tkMonth = 4;         // codes 30..41
+constexpr int tkCurrentYear = 5;   // the periods of the current financial year
+
+// One planning term (period).
+struct TTermRec
+{
+    QString Caption;
+    int Code = 0;
+    int Kind = 0;
+    qint64 ID = 0;
+};
+using TTerms = QList<TTermRec>;
+
+// An amount column template. For a term template FieldName is a format with
+// "%d" where the term code goes ("PLAN_AMT%d") and Caption a format with "%s"
+// where the term caption goes; for a provider column both are plain texts.
+struct TProviderColumn
+{
+    QString FieldName;
+    QString Caption;
+    int TermKind = 0;
+    bool ChangePair = false;   // set on both members of a change pair
+};
+using TTermColumns = QList<TProviderColumn>;
+using TProviderColumns = QList<TProviderColumn>;
+
+namespace Expense_dm {
+// A copy of the template, for the caller to adapt.
+TProviderColumn CopyColumn(const TProviderColumn& Template);
+
+// The format with the term code in place of "%d" ("PLAN_AMT%d", 31 -> "PLAN_AMT31").
+QString FormatTermField(const QString& Format, int TermCode);
+// The caption format with the caption in place of "%s", trimmed.
+QString FormatTermCaption(const QString& Format, const QString& TermCaption);
+}
+
+class TExpenseDM
+{
+public:
+    TExpenseDM();
+    ~TExpenseDM();
+    TExpenseDM(const TExpenseDM&) = delete;
+    TExpenseDM& operator=(const TExpenseDM&) = delete;
+
+    // All terms of the budget, in order.
+    TTerms GetTerms() const { return FTerms; }
+    // The terms of one kind, in order (GetTerms(tkCurrentYear): the current year's).
+    TTerms GetTerms(int Kind) const;
+
+    // Templates per line provider; an unknown provider has none.
+    TTermColumns GetTermColumns(const QString& Provider) const;
+    TProviderColumns GetProviderColumns(const QString& Provider) const;
+
+    // Cash plans by expense are held by quarter (EXP_CASH_AMT_Q1..Q4, _Y), not by month.
+    bool ExpCashPlanByQuarter() const { return FExpCashPlanByQuarter; }
+
+    // Line groups (CODE, CAPTION), open.
+    TNDataSet* LineGroup_cds();
+
+    // Filled by the host.
+    void SetTerms(const TTerms& Terms) { FTerms = Terms; }
+    void SetTermColumns(const QString& Provider, const TTermColumns& Columns);
+    void SetProviderColumns(const QString& Provider, const TProviderColumns& Columns);
+    void SetExpCashPlanByQuarter(bool Value) { FExpCashPlanByQuarter = Value; }
+    void AddLineGroup(qint64 Code, const QString& Caption);
+
+    // Back to the empty module (test isolation).
+    void Reset();
+
+private:
+    void CreateLineGroups();
+
+    TTerms FTerms;
+    QHash<QString, TTermColumns> FTermColumns;        // by upper-case provider name
+    QHash<QString, TProviderColumns> FProviderColumns;
+    bool FExpCashPlanByQuarter = false;
+    std::unique_ptr<TNDataStore> FLineGroupStore;
+    std::unique_ptr<TNDataSet> FLineGroup_cds;
+};
+
+// The current instance, never null: the built-in one until the host installs
+// its own (not owned here); installing nullptr goes back to the built-in one.
+extern TExpenseDM* ExpenseDM;
+void InstallExpenseDM(TExpenseDM* Module);

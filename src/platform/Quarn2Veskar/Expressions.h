@@ -1,0 +1,49 @@
+#pragma once
+// Value accessors and expressions of the budget client: uniform reads and
+// writes of a line's named fields, whatever holds the line (an XML element, a
+// data set's current row, a store row).
+
+#include "rtl/Variant.h"
+#include "xml/XmlDom.h"
+
+#include <QString>
+
+class TAbstractValueAccessor
+{
+public:
+    virtual ~TAbstractValueAccessor() = default;
+    // The field's value; Null when the line has no such field or it is empty.
+    virtual Variant GetValue(const QString& FieldName) = 0;
+    // The field's value as text; "" when absent.
+    virtual QString GetAsString(const QString& FieldName) { return VarToStr(GetValue(FieldName)); }
+    // Writes the field from text.
+    virtual void SetAsString(const QString& FieldName, const QString& Value) = 0;
+};
+
+// The attributes of one element are the line's fields.
+class TXMLValueAccessor : public TAbstractValueAccessor
+{
+public:
+    explicit TXMLValueAccessor(IXMLDOMElement Element) : FElement(std::move(Element)) {}
+    Variant GetValue(const QString& FieldName) override { return FElement.getAttribute(FieldName); }
+    QString GetAsString(const QString& FieldName) override;
+    void SetAsString(const QString& FieldName, const QString& Value) override { FElement.setAttribute(FieldName, Value); }
+    const IXMLDOMElement& Element() const { return FElement; }
+
+private:
+    IXMLDOMElement FElement;
+};
+
+// An expression over one field of a line: its value as the accessor gives it.
+class TFieldValueExpression
+{
+public:
+    explicit TFieldValueExpression(QString FieldName = QString()) : FFieldName(std::move(FieldName)) {}
+    virtual ~TFieldValueExpression() = default;
+    virtual Variant Evaluate(TAbstractValueAccessor* Accessor, int RowID);
+    const QString& FieldName() const { return FFieldName; }
+    void SetFieldName(const QString& Value) { FFieldName = Value; }
+
+private:
+    QString FFieldName;
+};

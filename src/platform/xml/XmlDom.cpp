@@ -1,0 +1,804 @@
+#include "xml/XmlDom.h"
+
+#include <QStringEncoder>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <pugixml.hpp>
+
+// Every node of a document is allocated by its pugi document, and pugi frees a
+// node only when it leaves the tree. So detached nodes are kept as children of
+// one hidden element at the document level: handles to them stay valid, and
+// moves between them and the tree stay within one pugi document. Every walk
+// over the document's own children skips that element.
+struct XmlDocumentData
+{
+    pugi::xml_document Doc;
+    pugi::xml_node Detached;   // created on first need
+
+    pugi::xml_node detachedArea()
+    {
+        if (!Detached)
+            Detached = Doc.append_child("#detached");
+        return Detached;
+    }
+    bool isDetachedArea(pugi::xml_node node) const { return Detached && node == Detached; }
+    // For walks over a pugi document that has no detached area.
+    static const XmlDocumentData& none() { static const XmlDocumentData empty; return empty; }
+
+    // Nothing was ever created in the document, so no node handle can point into it.
+    bool pristine() const
+    {
+        for (pugi::xml_node child = Doc.first_child(); child; child = child.next_sibling())
+            if (!isDetachedArea(child) || child.first_child())
+                return false;
+        return true;
+    }
+};
+
+struct XmlDomAccess
+{
+    static IXMLDOMNode node(const std::shared_ptr<XmlDocumentData>& doc, pugi::xml_node n)
+    {
+        return n ? IXMLDOMNode(doc, n.internal_object()) : IXMLDOMNode();
+    }
+    static IXMLDOMElement element(const std::shared_ptr<XmlDocumentData>& doc, pugi::xml_node n)
+    {
+        return n.type() == pugi::node_element ? IXMLDOMElement(doc, n.internal_object()) : IXMLDOMElement();
+    }
+    static IXMLDOMDocument document(const std::shared_ptr<XmlDocumentData>& doc) { return IXMLDOMDocument(doc); }
+    static pugi::xml_node raw(const IXMLDOMNode& n) { return pugi::xml_node(n.FNode); }
+    static const std::shared_ptr<XmlDocumentData>& data(const IXMLDOMNode& n) { return n.FDoc; }
+    static IXMLDOMNodeList list(const std::shared_ptr<XmlDocumentData>& doc, std::vector<pugi::xml_node_struct*> nodes)
+    {
+        IXMLDOMNodeList result;
+        result.FDoc = doc;
+        result.FNodes = std::move(nodes);
+        return result;
+    }
+    static XmlElementRange elements(const std::shared_ptr<XmlDocumentData>& doc, pugi::xml_node parent)
+    {
+        XmlElementRange result;
+        result.FDoc = doc;
+        result.FParent = parent.internal_object();
+        return result;
+    }
+    static XmlAttributeRange attributes(const std::shared_ptr<XmlDocumentData>& doc, pugi::xml_node n)
+    {
+        XmlAttributeRange result;
+        result.FDoc = doc;
+        result.FFirst = n.first_attribute().internal_object();
+        return result;
+    }
+};
+
+namespace {
+
+// Whitespace-only text dropped; as a fragment, so that text beside the root
+// stays in the tree and wellFormedTop can refuse it.
+constexpr unsigned ParseFlags = pugi::parse_default | pugi::parse_fragment;
+
+// UTF-8 text in a buffer reused between calls: names and values cross into
+// pugi without an allocation each.
+class Utf8Scratch
+{
+public:
+    const char* convert(QStringView text)
+    {
+        const qsizetype n = text.size();
+        reserve(size_t(n) * 3 + 1);
+        char* out = FData.get();
+        const char16_t* in = text.utf16();
+        qsizetype i = 0;
+        for (; i < n && in[i] < 0x80; ++i)
+            *out++ = char(in[i]);
+        if (i < n) {
+            QStringEncoder encoder(QStringEncoder::Utf8);
+            out = encoder.appendToBuffer(out, text.mid(i));
+        }
+        *out = '\0';
+        return FData.get();
+    }
+
+private:
+    void reserve(size_t size)
+    {
+        if (size <= FCapacity)
+            return;
+        FCapacity = std::max(size, FCapacity * 2);
+        FData.reset(new char[FCapacity]);
+    }
+    std::unique_ptr<char[]> FData;
+    size_t FCapacity = 0;
+};
+
+Utf8Scratch& nameBuffer() { static Utf8Scratch b; return b; }
+Utf8Scratch& valueBuffer() { static Utf8Scratch b; return b; }
+
+bool isNameStart(char16_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0xC0;
+}
+bool isNameChar(char16_t c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7;
+}
+
+const char* checkedName(QStringView name)
+{
+    bool valid = !name.isEmpty() && isNameStart(name.front().unicode());
+    for (qsizetype i = 1; valid && i < name.size(); ++i)
+        valid = isNameChar(name[i].unicode());
+    if (!valid)
+        throw EXmlError(QStringLiteral("Недопустимое имя XML: \"%1\"").arg(name));
+    return nameBuffer().convert(name);
+}
+
+QString fromUtf8(const char* text) { return QString::fromUtf8(text, qsizetype(std::strlen(text))); }
+
+// The MSXML-like text form: raw, double quotes, & < > " escaped in attributes
+// (with tab and line breaks as character references, so they survive a
+// reload), & < > in text.
+bool needsEscape(unsigned char c, bool attribute)
+{
+    if (c >= 0x20)
+        return c == '&' || c == '<' || c == '>' || (attribute && c == '"');
+    return attribute || (c != '\t' && c != '\n' && c != '\r');
+}
+
+void escapeInto(std::string& out, const char* text, bool attribute)
+{
+    const char* run = text;
+    for (const char* p = text;; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == 0 || needsEscape(c, attribute)) {
+            out.append(run, size_t(p - run));
+            run = p + 1;
+        }
+        switch (c) {
+        case 0: return;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"':
+            if (attribute)
+                out += "&quot;";
+            break;
+        default:
+            if (needsEscape(c, attribute)) {
+                out += "&#";
+                out += std::to_string(int(c));
+                out += ';';
+            }
+        }
+    }
+}
+
+void serialize(std::string& out, pugi::xml_node node)
+{
+    switch (node.type()) {
+    case pugi::node_pcdata:
+        escapeInto(out, node.value(), false);
+        return;
+    case pugi::node_cdata:
+        out += "<![CDATA[";
+        out += node.value();
+        out += "]]>";
+        return;
+    case pugi::node_comment:
+        out += "<!--";
+        out += node.value();
+        out += "-->";
+        return;
+    case pugi::node_element:
+        break;
+    default:
+        return;
+    }
+    out += '<';
+    out += node.name();
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        out += ' ';
+        out += a.name();
+        out += "=\"";
+        escapeInto(out, a.value(), true);
+        out += '"';
+    }
+    if (!node.first_child()) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        serialize(out, child);
+    out += "</";
+    out += node.name();
+    out += '>';
+}
+
+[[noreturn]] void raiseNull() { throw EXmlError(QStringLiteral("Обращение к пустому узлу XML")); }
+
+bool isDocument(pugi::xml_node n) { return n.type() == pugi::node_document; }
+
+// Children of a node as the DOM shows them: at the document level without the
+// detached area.
+pugi::xml_node visibleFirst(const XmlDocumentData& d, pugi::xml_node parent)
+{
+    pugi::xml_node child = parent.first_child();
+    while (child && d.isDetachedArea(child))
+        child = child.next_sibling();
+    return child;
+}
+pugi::xml_node visibleLast(const XmlDocumentData& d, pugi::xml_node parent)
+{
+    pugi::xml_node child = parent.last_child();
+    while (child && d.isDetachedArea(child))
+        child = child.previous_sibling();
+    return child;
+}
+pugi::xml_node visibleNext(const XmlDocumentData& d, pugi::xml_node node)
+{
+    pugi::xml_node next = node.next_sibling();
+    while (next && d.isDetachedArea(next))
+        next = next.next_sibling();
+    return next;
+}
+pugi::xml_node visiblePrevious(const XmlDocumentData& d, pugi::xml_node node)
+{
+    pugi::xml_node prev = node.previous_sibling();
+    while (prev && d.isDetachedArea(prev))
+        prev = prev.previous_sibling();
+    return prev;
+}
+bool isDetached(const XmlDocumentData& d, pugi::xml_node node)
+{
+    return !isDocument(node) && (!node.parent() || d.isDetachedArea(node.parent()));
+}
+
+pugi::xml_node rootElement(const XmlDocumentData& d)
+{
+    for (pugi::xml_node child = visibleFirst(d, d.Doc); child; child = visibleNext(d, child))
+        if (child.type() == pugi::node_element)
+            return child;
+    return {};
+}
+
+void appendText(pugi::xml_node node, QString& out)
+{
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+        out += fromUtf8(node.value());
+        return;
+    }
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        appendText(child, out);
+}
+
+// Pre-order walk of the descendants of top (not top itself).
+template <typename Visit>
+void forEachDescendant(const XmlDocumentData& d, pugi::xml_node top, Visit visit)
+{
+    pugi::xml_node cur = visibleFirst(d, top);
+    while (cur) {
+        visit(cur);
+        if (pugi::xml_node child = cur.first_child()) {
+            cur = child;
+            continue;
+        }
+        while (cur && cur != top) {
+            pugi::xml_node next = cur.parent() == top ? visibleNext(d, cur) : cur.next_sibling();
+            if (next) {
+                cur = next;
+                break;
+            }
+            cur = cur.parent();
+        }
+        if (cur == top)
+            break;
+    }
+}
+
+std::vector<pugi::xml_node_struct*> elementsByTagName(const XmlDocumentData& d, pugi::xml_node top, const QString& name)
+{
+    std::vector<pugi::xml_node_struct*> found;
+    const bool all = name == QLatin1String("*");
+    const std::string wanted = name.toStdString();
+    forEachDescendant(d, top, [&](pugi::xml_node n) {
+        if (n.type() == pugi::node_element && (all || wanted == n.name()))
+            found.push_back(n.internal_object());
+    });
+    return found;
+}
+
+bool wellFormedTop(const pugi::xml_document& doc);
+
+bool hasDuplicateAttributes(pugi::xml_node element)
+{
+    static std::vector<std::string_view> names;   // reused: no allocation per element
+    names.clear();
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
+        names.emplace_back(a.name());
+    if (names.size() < 2)
+        return false;
+    if (names.size() <= 12) {
+        for (size_t i = 0; i < names.size(); ++i)
+            for (size_t j = i + 1; j < names.size(); ++j)
+                if (names[i] == names[j])
+                    return true;
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) != names.end();
+}
+
+// The parsed document is acceptable as MSXML would take it: one root element,
+// no text beside it, no attribute given twice (which pugixml lets through).
+bool wellFormed(const pugi::xml_document& doc)
+{
+    bool duplicates = false;
+    forEachDescendant(XmlDocumentData::none(), doc, [&](pugi::xml_node n) {
+        if (!duplicates && n.type() == pugi::node_element)
+            duplicates = hasDuplicateAttributes(n);
+    });
+    return !duplicates && wellFormedTop(doc);
+}
+
+bool wellFormedTop(const pugi::xml_document& doc)
+{
+    int roots = 0;
+    for (pugi::xml_node child = doc.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element)
+            ++roots;
+        else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            return false;
+    }
+    return roots == 1;
+}
+
+bool parseInto(pugi::xml_document& doc, QByteArrayView utf8)
+{
+    const pugi::xml_parse_result result = doc.load_buffer(utf8.data(), size_t(utf8.size()), ParseFlags, pugi::encoding_utf8);
+    if (!result || !wellFormed(doc)) {
+        doc.reset();
+        return false;
+    }
+    return true;
+}
+
+// Moves every visible top-level node into the detached area.
+void detachContent(XmlDocumentData& d)
+{
+    std::vector<pugi::xml_node> content;
+    for (pugi::xml_node child = visibleFirst(d, d.Doc); child; child = visibleNext(d, child))
+        content.push_back(child);
+    if (content.empty())
+        return;
+    pugi::xml_node area = d.detachedArea();
+    for (pugi::xml_node child : content)
+        area.append_move(child);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- IXMLDOMNode
+
+pugi::xml_node_struct* IXMLDOMNode::checked() const
+{
+    if (!FNode)
+        raiseNull();
+    return FNode;
+}
+
+DOMNodeType IXMLDOMNode::nodeType() const
+{
+    switch (pugi::xml_node(FNode).type()) {
+    case pugi::node_null: return DOMNodeType::NODE_INVALID;
+    case pugi::node_element: return DOMNodeType::NODE_ELEMENT;
+    case pugi::node_pcdata: return DOMNodeType::NODE_TEXT;
+    case pugi::node_cdata: return DOMNodeType::NODE_CDATA_SECTION;
+    case pugi::node_comment: return DOMNodeType::NODE_COMMENT;
+    case pugi::node_document: return DOMNodeType::NODE_DOCUMENT;
+    default: return DOMNodeType::NODE_OTHER;
+    }
+}
+
+QString IXMLDOMNode::nodeName() const
+{
+    pugi::xml_node n(checked());
+    switch (n.type()) {
+    case pugi::node_element: return fromUtf8(n.name());
+    case pugi::node_pcdata: return QStringLiteral("#text");
+    case pugi::node_cdata: return QStringLiteral("#cdata-section");
+    case pugi::node_comment: return QStringLiteral("#comment");
+    case pugi::node_document: return QStringLiteral("#document");
+    default: return fromUtf8(n.name());
+    }
+}
+
+QString IXMLDOMNode::text() const
+{
+    pugi::xml_node n(checked());
+    QString out;
+    if (isDocument(n)) {
+        if (pugi::xml_node root = rootElement(*FDoc))
+            appendText(root, out);
+    } else {
+        appendText(n, out);
+    }
+    return out;
+}
+
+void IXMLDOMNode::setText(const QString& value)
+{
+    pugi::xml_node n(checked());
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+        n.set_value(valueBuffer().convert(value));
+        return;
+    }
+    if (n.type() != pugi::node_element)
+        throw EXmlError(QStringLiteral("Текст можно задать только элементу"));
+    // Children may be held by handles: detach rather than free them.
+    pugi::xml_node area = FDoc->detachedArea();
+    while (pugi::xml_node child = n.first_child())
+        area.append_move(child);
+    if (!value.isEmpty())
+        n.append_child(pugi::node_pcdata).set_value(valueBuffer().convert(value));
+}
+
+QString IXMLDOMNode::xml() const
+{
+    pugi::xml_node n(checked());
+    std::string out;
+    if (isDocument(n)) {
+        for (pugi::xml_node child = visibleFirst(*FDoc, n); child; child = visibleNext(*FDoc, child))
+            serialize(out, child);
+    } else {
+        serialize(out, n);
+    }
+    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+}
+
+IXMLDOMNode IXMLDOMNode::parentNode() const
+{
+    pugi::xml_node n(checked());
+    if (isDetached(*FDoc, n))
+        return {};
+    return XmlDomAccess::node(FDoc, n.parent());
+}
+
+IXMLDOMDocument IXMLDOMNode::ownerDocument() const
+{
+    pugi::xml_node n(checked());
+    if (isDocument(n))
+        return {};
+    return XmlDomAccess::document(FDoc);
+}
+
+IXMLDOMNodeList IXMLDOMNode::childNodes() const
+{
+    pugi::xml_node n(checked());
+    std::vector<pugi::xml_node_struct*> nodes;
+    for (pugi::xml_node child = visibleFirst(*FDoc, n); child; child = visibleNext(*FDoc, child))
+        nodes.push_back(child.internal_object());
+    return XmlDomAccess::list(FDoc, std::move(nodes));
+}
+
+IXMLDOMNode IXMLDOMNode::firstChild() const
+{
+    pugi::xml_node n(checked());
+    return XmlDomAccess::node(FDoc, visibleFirst(*FDoc, n));
+}
+
+IXMLDOMNode IXMLDOMNode::lastChild() const
+{
+    pugi::xml_node n(checked());
+    return XmlDomAccess::node(FDoc, visibleLast(*FDoc, n));
+}
+
+IXMLDOMNode IXMLDOMNode::nextSibling() const
+{
+    pugi::xml_node n(checked());
+    return isDetached(*FDoc, n) ? IXMLDOMNode() : XmlDomAccess::node(FDoc, visibleNext(*FDoc, n));
+}
+
+IXMLDOMNode IXMLDOMNode::previousSibling() const
+{
+    pugi::xml_node n(checked());
+    return isDetached(*FDoc, n) ? IXMLDOMNode() : XmlDomAccess::node(FDoc, visiblePrevious(*FDoc, n));
+}
+
+bool IXMLDOMNode::hasChildNodes() const
+{
+    pugi::xml_node n(checked());
+    return bool(visibleFirst(*FDoc, n));
+}
+
+XmlElementRange IXMLDOMNode::childElements() const { return XmlDomAccess::elements(FDoc, pugi::xml_node(checked())); }
+
+IXMLDOMElement IXMLDOMNode::firstChildElement() const
+{
+    pugi::xml_node n(checked());
+    for (pugi::xml_node child = visibleFirst(*FDoc, n); child; child = visibleNext(*FDoc, child))
+        if (child.type() == pugi::node_element)
+            return XmlDomAccess::element(FDoc, child);
+    return {};
+}
+
+IXMLDOMNode IXMLDOMNode::appendChild(const IXMLDOMNode& child)
+{
+    pugi::xml_node parent(checked());
+    pugi::xml_node moved(child.checked());
+    if (parent.type() != pugi::node_element && !isDocument(parent))
+        throw EXmlError(QStringLiteral("Узел этого типа не может иметь дочерних узлов"));
+    if (isDocument(moved))
+        throw EXmlError(QStringLiteral("Документ нельзя вставить в другой узел"));
+    if (isDocument(parent)) {
+        if (moved.type() != pugi::node_element)
+            throw EXmlError(QStringLiteral("На верхнем уровне документа допускается только элемент"));
+        pugi::xml_node root = rootElement(*FDoc);
+        if (root && root != moved)
+            throw EXmlError(QStringLiteral("У документа уже есть корневой элемент"));
+    }
+    for (pugi::xml_node up = parent; up; up = up.parent())
+        if (up == moved)
+            throw EXmlError(QStringLiteral("Узел нельзя вставить внутрь него самого"));
+
+    if (child.FDoc == FDoc)
+        return XmlDomAccess::node(FDoc, parent.append_move(moved));
+
+    // Another document: import a copy and take the original out of its tree.
+    pugi::xml_node copy = parent.append_copy(moved);
+    if (!isDetached(*child.FDoc, moved))
+        child.FDoc->detachedArea().append_move(moved);
+    return XmlDomAccess::node(FDoc, copy);
+}
+
+IXMLDOMNode IXMLDOMNode::removeChild(const IXMLDOMNode& child)
+{
+    pugi::xml_node parent(checked());
+    pugi::xml_node node(child.checked());
+    if (child.FDoc != FDoc || node.parent() != parent || FDoc->isDetachedArea(node))
+        throw EXmlError(QStringLiteral("Удаляемый узел не является дочерним узлом"));
+    FDoc->detachedArea().append_move(node);
+    return child;
+}
+
+IXMLDOMNode IXMLDOMNode::cloneNode(bool deep) const
+{
+    pugi::xml_node n(checked());
+    if (isDocument(n))
+        return IXMLDOMDocument(XmlDomAccess::document(FDoc)).cloneNode(deep);
+    pugi::xml_node area = FDoc->detachedArea();
+    if (deep)
+        return XmlDomAccess::node(FDoc, area.append_copy(n));
+    pugi::xml_node copy = area.append_child(n.type());
+    copy.set_name(n.name());
+    copy.set_value(n.value());
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        copy.append_copy(a);
+    return XmlDomAccess::node(FDoc, copy);
+}
+
+IXMLDOMElement IXMLDOMNode::asElement() const { return IXMLDOMElement(*this); }
+
+// ------------------------------------------------------------- IXMLDOMElement
+
+IXMLDOMElement::IXMLDOMElement(const IXMLDOMNode& node)
+{
+    if (XmlDomAccess::raw(node).type() == pugi::node_element) {
+        FDoc = XmlDomAccess::data(node);
+        FNode = XmlDomAccess::raw(node).internal_object();
+    }
+}
+
+Variant IXMLDOMElement::getAttribute(const QString& name) const
+{
+    pugi::xml_attribute a = pugi::xml_node(checked()).attribute(nameBuffer().convert(name));
+    if (!a)
+        return Variant::Null();
+    return Variant(fromUtf8(a.value()));
+}
+
+QString IXMLDOMElement::attribute(const QString& name) const
+{
+    pugi::xml_attribute a = pugi::xml_node(checked()).attribute(nameBuffer().convert(name));
+    if (!a)
+        return {};
+    const char* value = a.value();
+    return *value ? fromUtf8(value) : QString(QLatin1String(""));
+}
+
+bool IXMLDOMElement::hasAttribute(const QString& name) const
+{
+    return bool(pugi::xml_node(checked()).attribute(nameBuffer().convert(name)));
+}
+
+void IXMLDOMElement::setAttribute(const QString& name, QStringView value)
+{
+    pugi::xml_node n(checked());
+    const char* key = checkedName(name);
+    pugi::xml_attribute a = n.attribute(key);
+    if (!a)
+        a = n.append_attribute(key);
+    a.set_value(valueBuffer().convert(value));
+}
+
+void IXMLDOMElement::setAttribute(const QString& name, const QString& value) { setAttribute(name, QStringView(value)); }
+
+void IXMLDOMElement::setAttribute(const QString& name, const Variant& value)
+{
+    if (value.kind() == Variant::Kind::Boolean)
+        setAttribute(name, value.AsBool());
+    else if (value.kind() == Variant::Kind::String)
+        setAttribute(name, QStringView(value.AsString()));
+    else
+        setAttribute(name, VarToStr(value));
+}
+
+void IXMLDOMElement::appendAttribute(const QString& name, QStringView value)
+{
+    pugi::xml_node n(checked());
+    n.append_attribute(checkedName(name)).set_value(valueBuffer().convert(value));
+}
+
+void IXMLDOMElement::removeAttribute(const QString& name)
+{
+    pugi::xml_node(checked()).remove_attribute(nameBuffer().convert(name));
+}
+
+XmlAttributeRange IXMLDOMElement::attributes() const { return XmlDomAccess::attributes(FDoc, pugi::xml_node(checked())); }
+
+int IXMLDOMElement::attributeCount() const
+{
+    int count = 0;
+    for (pugi::xml_attribute a = pugi::xml_node(checked()).first_attribute(); a; a = a.next_attribute())
+        ++count;
+    return count;
+}
+
+IXMLDOMNodeList IXMLDOMElement::getElementsByTagName(const QString& name) const
+{
+    pugi::xml_node n(checked());
+    return XmlDomAccess::list(FDoc, elementsByTagName(*FDoc, n, name));
+}
+
+// ------------------------------------------------------------ IXMLDOMDocument
+
+IXMLDOMDocument::IXMLDOMDocument(std::shared_ptr<XmlDocumentData> doc)
+{
+    FNode = doc->Doc.internal_object();
+    FDoc = std::move(doc);
+}
+
+IXMLDOMDocument NewDocument() { return IXMLDOMDocument(std::make_shared<XmlDocumentData>()); }
+
+bool IXMLDOMDocument::loadXML(const QString& text)
+{
+    checked();
+    QByteArray utf8 = text.toUtf8();
+    return loadXML(QByteArrayView(utf8));
+}
+
+bool IXMLDOMDocument::loadXML(QByteArrayView utf8)
+{
+    checked();
+    XmlDocumentData& d = *FDoc;
+    if (d.pristine()) {
+        // The common case, a fresh document: parse in place.
+        d.Detached = pugi::xml_node();
+        return parseInto(d.Doc, utf8);
+    }
+    // Handles may point into the old content: keep it, detached.
+    pugi::xml_document parsed;
+    const bool ok = parseInto(parsed, utf8);
+    detachContent(d);
+    if (ok)
+        for (pugi::xml_node child = parsed.first_child(); child; child = child.next_sibling())
+            d.Doc.append_copy(child);
+    return ok;
+}
+
+IXMLDOMElement IXMLDOMDocument::documentElement() const
+{
+    checked();
+    return XmlDomAccess::element(FDoc, rootElement(*FDoc));
+}
+
+void IXMLDOMDocument::setDocumentElement(const IXMLDOMElement& root)
+{
+    checked();
+    if (pugi::xml_node old = rootElement(*FDoc); old && old != XmlDomAccess::raw(root))
+        FDoc->detachedArea().append_move(old);
+    appendChild(root);
+}
+
+IXMLDOMElement IXMLDOMDocument::createElement(const QString& tagName)
+{
+    checked();
+    const char* name = checkedName(tagName);
+    return XmlDomAccess::element(FDoc, FDoc->detachedArea().append_child(name));
+}
+
+IXMLDOMNode IXMLDOMDocument::createTextNode(const QString& text)
+{
+    checked();
+    pugi::xml_node node = FDoc->detachedArea().append_child(pugi::node_pcdata);
+    node.set_value(valueBuffer().convert(text));
+    return XmlDomAccess::node(FDoc, node);
+}
+
+IXMLDOMNodeList IXMLDOMDocument::getElementsByTagName(const QString& name) const
+{
+    checked();
+    return XmlDomAccess::list(FDoc, elementsByTagName(*FDoc, FDoc->Doc, name));
+}
+
+IXMLDOMDocument IXMLDOMDocument::cloneNode(bool deep) const
+{
+    checked();
+    IXMLDOMDocument copy = NewDocument();
+    if (deep)
+        for (pugi::xml_node child = visibleFirst(*FDoc, FDoc->Doc); child; child = visibleNext(*FDoc, child))
+            copy.FDoc->Doc.append_copy(child);
+    return copy;
+}
+
+// ------------------------------------------------------------------ the lists
+
+IXMLDOMNode IXMLDOMNodeList::item(int index) const
+{
+    if (index < 0 || index >= length())
+        return {};
+    return XmlDomAccess::node(FDoc, pugi::xml_node(FNodes[size_t(index)]));
+}
+
+namespace {
+pugi::xml_node nextElement(pugi::xml_node n, const XmlDocumentData& d)
+{
+    while (n && (n.type() != pugi::node_element || d.isDetachedArea(n)))
+        n = n.next_sibling();
+    return n;
+}
+}
+
+XmlElementRange::iterator::iterator(const std::shared_ptr<XmlDocumentData>* doc, pugi::xml_node_struct* node)
+    : FDoc(doc), FNode(node)
+{
+    if (FNode)
+        FNext = nextElement(pugi::xml_node(FNode).next_sibling(), **FDoc).internal_object();
+}
+
+IXMLDOMElement XmlElementRange::iterator::operator*() const { return XmlDomAccess::element(*FDoc, pugi::xml_node(FNode)); }
+
+XmlElementRange::iterator& XmlElementRange::iterator::operator++()
+{
+    FNode = FNext;
+    FNext = FNode ? nextElement(pugi::xml_node(FNode).next_sibling(), **FDoc).internal_object() : nullptr;
+    return *this;
+}
+
+XmlElementRange::iterator XmlElementRange::begin() const
+{
+    if (!FParent)
+        return end();
+    return iterator(&FDoc, nextElement(pugi::xml_node(FParent).first_child(), *FDoc).internal_object());
+}
+
+int XmlElementRange::count() const
+{
+    int n = 0;
+    for (auto it = begin(); it != end(); ++it)
+        ++n;
+    return n;
+}
+
+QString XmlAttribute::name() const { return fromUtf8(pugi::xml_attribute(FAttr).name()); }
+QString XmlAttribute::value() const { return fromUtf8(pugi::xml_attribute(FAttr).value()); }
+QByteArrayView XmlAttribute::nameUtf8() const { return QByteArrayView(pugi::xml_attribute(FAttr).name()); }
+QByteArrayView XmlAttribute::valueUtf8() const { return QByteArrayView(pugi::xml_attribute(FAttr).value()); }
+
+XmlAttributeRange::iterator& XmlAttributeRange::iterator::operator++()
+{
+    FAttr = pugi::xml_attribute(FAttr).next_attribute().internal_object();
+    return *this;
+}

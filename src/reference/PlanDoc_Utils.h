@@ -1,0 +1,223 @@
+#pragma once
+// The estimate blank's rule model (TRule, TRuleList, TBlank) and the small
+// routines the planning windows share.
+//
+// A rule holds one mask per classification segment (see
+// Quarn2Veskar/Budgetcodeutils.h for the code-mask grammar): "*" a free
+// position, "-" an absent level, any other character a fixed position; the
+// recipient and the purposeful grant use the same three kinds (0 "*", 1 "-",
+// 2 one given id). Relations between two rules, "A to B" = A.CompareTo(B):
+// 2 equal, 1 A contains B, -1 A lies in B, 0 disjoint, 3 intersecting.
+
+#include "rtl/Currency.h"
+#include "rtl/StringList.h"
+#include "rtl/Variant.h"
+#include "xml/XmlDom.h"
+#include "Quarn2Veskar/Expressions.h"
+
+#include <QString>
+#include <vector>
+
+class TAbstractValueAccessor;
+class TComponent;
+class TDBReferenceEdit;
+class TNDataSet;
+class TCustomReferenceEdit;
+class TRuleList;
+
+// The edit mode of the expense budget lines grid.
+enum TEditMode : quint8 { emNone = 0, emDistrib = 1, emAss = 2, emLim = 3, emExpCash = 4, emExpAssignment = 5 };
+
+class TRule
+{
+public:
+    // A rule with the empty mask of every segment of "#EXPENSE_KBK_ONLY".
+    explicit TRule(qint64 RowID = -1);
+    ~TRule();
+    TRule(const TRule&) = delete;
+    TRule& operator=(const TRule&) = delete;
+
+    qint64 RowID() const { return FRowID; }
+    void SetRowID(qint64 Value) { FRowID = Value; }
+    TRuleList* Children() const { return FChildren; }
+    // Plain write: the old list is not freed.
+    void SetChildren(TRuleList* Value) { FChildren = Value; }
+    // The list that holds the rule (set by TRuleList::AddItem); nullptr when none.
+    TRuleList* Parent() const { return FParent; }
+
+    // Frees every nested rule.
+    void Clear();
+
+    int CompareTo(const TRule* Rule) const;
+    // Whether ChildRule is no less detailed than this rule.
+    bool CompareDetail(const TRule* ChildRule) const;
+    // Whether the budget line held in Rule (AssignFromBudgetLineXML) fits this rule.
+    bool Accept(const TRule* Rule) const;
+
+    // Writes the rule's fixed values into a line.
+    void ForceRow(TAbstractValueAccessor* Accessor) const;
+    void ForceXMLRow(const IXMLDOMElement& xml) const;
+    // ForceXMLRow on every descendant element named TagName.
+    void ForceXML(const IXMLDOMElement& xml, const QString& TagName) const;
+
+    // The edit mask of a code editor of aFieldName under this rule; CanEdit
+    // tells whether any position is free.
+    QString MakeEditMask(const QString& aFieldName, bool& CanEdit) const;
+    // The conversion hook of a code editor under this rule.
+    void CodeEditRefToEdit(TCustomReferenceEdit* Sender, Variant& LookupResult, bool ToReference) const;
+
+    QString AsString() const;
+    QString GetRecipientMask() const;
+    QString GetPurposefulgrantMask() const;
+
+    // Caption, kinds, ids, KBKFields and Coords; RowID, children, parent,
+    // default grant and flags stay.
+    void Assign(const TRule* Rule);
+
+    void AssignToXml(IXMLDOMElement Elem) const;
+    void AssignFromXml(const IXMLDOMElement& Elem);
+    void AssignFromBudgetLineXML(const IXMLDOMElement& Elem);
+
+    // Coords of a field name ("KFSR_CODE") / of a mask attribute name ("KFSR_MASK").
+    QString GetMaskForField(const QString& aFieldName) const;
+    QString GetMaskByName(const QString& aMaskFieldName) const;
+    qint64 GetDefPurposefulGrantId() const { return FDefPurposefulGrantId; }
+
+    // Segment field = mask, one entry per field of KBKFields.
+    TStringList Coords;
+    int Recipient_kind = 0;
+    Variant Recipient_id;
+    int Purposefulgrant_kind = 0;
+    Variant Purposefulgrant_id;
+    QString Caption;
+    // The segment code fields, in profile order.
+    TStringList KBKFields;
+    bool HasIntersection = false;
+    bool HasEqualsRules = false;
+
+private:
+    friend class TRuleList;
+    // The mask of field F at the position it has in KBKFields order (no copy).
+    QStringView CoordView(int Hint, const QString& Field) const;
+
+    qint64 FRowID = -1;
+    TRuleList* FChildren = nullptr;
+    TRuleList* FParent = nullptr;
+    qint64 FDefPurposefulGrantId = 0;
+};
+
+// One level of a rule tree; owns its rules.
+class TRuleList
+{
+public:
+    TRuleList() = default;
+    ~TRuleList();
+    TRuleList(const TRuleList&) = delete;
+    TRuleList& operator=(const TRuleList&) = delete;
+
+    int Count() const { return int(FItems.size()); }
+    TRule* GetRule(int Index) const { return FItems.at(size_t(Index)); }
+    // Plain write: the rule's parent is not touched, the old rule not freed.
+    void SetRule(int Index, TRule* Rule) { FItems.at(size_t(Index)) = Rule; }
+    TRule* operator[](int Index) const { return GetRule(Index); }
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+    int IndexOf(const TRule* Rule) const;
+    // Entry removal; the rule is not freed.
+    void Delete(int Index);
+    int Remove(const TRule* Rule);
+
+    // Appends Item and makes this list its parent; returns its index.
+    int AddItem(TRule* Item);
+    // Places Item in the subtree of this level. A refusal (an intersecting rule
+    // with CanCross false) raises and leaves the tree as it was.
+    int AddToTree(TRule* Item, bool CanCross);
+    // Where Item would go (CompResult: the relation code), without moving any
+    // rule; sets the equal and intersection flags it meets.
+    TRule* CanInsertToTree(TRule* Item, int& CompResult);
+    // Checks a rule against the upper estimate's blank (this is its root level).
+    bool CheckDetailRule(const TRule* ChildRule, bool RaiseException) const;
+    // The deepest rule that contains or equals R / that accepts the line rule R.
+    TRule* GetOuterRule(const TRule* R) const;
+    TRule* GetAcceptingRule(const TRule* R) const;
+    // Takes Item out of the subtree (not freed) and re-places its children.
+    bool RemoveRule(TRule* Item);
+    // Frees every rule.
+    void Clear();
+
+private:
+    std::vector<TRule*> FItems;
+};
+
+class TBlank
+{
+public:
+    TBlank();
+    ~TBlank();
+    TBlank(const TBlank&) = delete;
+    TBlank& operator=(const TBlank&) = delete;
+
+    TRuleList* Rules() const { return FRules; }
+    // Plain write: the old list is not freed.
+    void SetRules(TRuleList* Value) { FRules = Value; }
+    bool Loaded() const { return FLoaded; }
+    void SetLoaded(bool Value) { FLoaded = Value; }
+
+    // Replaces the rules by the rule elements of BlankElem.
+    void XmlToTree(const IXMLDOMElement& BlankElem);
+    // Appends one "ESTBLANK" element per rule, parents first, to the root of
+    // BlankElem's document.
+    void TreeToXml(const IXMLDOMElement& BlankElem) const;
+    // Places Rule; an equal or intersecting rule raises unless AllowInvalid.
+    // A refusal leaves Rule unplaced and the tree as it was. Always false.
+    bool AddToTree_Check(TRule* Rule, bool AllowInvalid);
+    TRule* GetOuterRule(const TRule* Rule) const { return FRules->GetOuterRule(Rule); }
+    TRule* GetRuleByID(qint64 RowID) const;
+    // Appends every rule, level by level; aRules is expected empty.
+    void GetAllRules(std::vector<TRule*>& aRules) const;
+    // CR LF and the text of each flagged rule among the children of Rule (the
+    // root level when nullptr); with NewRule, only those whose relation to it
+    // is 3 (intersections) or 2 (equal rules).
+    QString GetInterSectionRulesString(const TRule* Rule, const TRule* NewRule = nullptr) const;
+    QString GetEqualRulesString(const TRule* Rule, const TRule* NewRule = nullptr) const;
+
+private:
+    TRuleList* FRules;
+    bool FLoaded = false;
+};
+
+namespace PlanDoc_Utils {
+
+// Kind of one mask character: 0 "*", 1 "-", 2 fixed.
+int MaskCharKind(QChar C);
+// Relation of two characters (or recipients, or grants) by their kinds and values.
+int MaskCharRelation(int kA, int kB, QChar A, QChar B);
+int MaskCharRelation(int kA, int kB, const Variant& A, const Variant& B);
+// Folds relation R into Acc; true when the fold is decided (stop).
+bool MergeRelation(int& Acc, int R);
+// Relation of mask A to mask B (trimmed, the shorter left-padded with "0").
+int CompareCodeMasks(QStringView A, QStringView B);
+
+// The estimate's XML read from the server; Version is not used.
+IXMLDOMElement LoadEstimate(qint64 ID, Currency Version = Currency());
+
+// The current row's REQUEST_FLAG is above 0 / its REQUEST_FLAG_LIM holds the
+// term text; false without a store, a field or the row in the store.
+bool HasNewRequestLine(TNDataSet* DataSet);
+bool HasRequestTerm(const QString& Term, TNDataSet* DataSet);
+// The element's REQUEST_FLAG is above 0.
+bool IsRequestLine(const IXMLDOMElement& Element);
+
+// Caption of an amount field, or DefaultCaption.
+QString GetFieldCaption(const QString& FieldName, const QString& DefaultCaption);
+// The value's text, trimmed, is empty (Null and unassigned count as empty).
+bool VarIsEmptyStr(const Variant& Value);
+// Locks or frees a purposeful-grant editor under a rule (nullptr: no rule)
+// and fills its field with the grant the rule fixes.
+void SetGroupPurposefulgrantMask(const TRule* Rule, TDBReferenceEdit* Edit, bool aIsReadOnly);
+// Dotted names from the outermost owner down to the component.
+QString GetOwnerPath(const TComponent* Component);
+// Equal-length match in which Wildcard stands for any one character.
+bool MatchStr(const QString& Value, const QString& Mask, QChar Wildcard);
+
+}

@@ -1,0 +1,320 @@
+// TNDataSet over a local store: state machine, events, filters, calculated and
+// lookup fields, bookmarks, observers.
+#include "Brondal/DataSetUtils.h"
+#include "Brondal/NDataSet.h"
+#include "Brondal/Nerror.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DataSetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Store.FieldData().Add(QStringLiteral("ID"), dtLong);
+        Store.FieldData().Add(QStringLiteral("CODE"), dtString);
+        Store.FieldData().Add(QStringLiteral("AMT"), dtCurrency);
+        for (auto row : std::vector<TNRow>{{"2", "b", "20"}, {"1", "a", "10"}, {"3", "c", "30"}})
+            Store.AddRow(row);
+        Ds.SetDataStore(&Store);
+        Ds.SetIndexFieldNames(QStringLiteral("ID"));
+        Id = Ds.AddField<TLargeintField>(QStringLiteral("ID"));
+        Code = Ds.AddField<TWideStringField>(QStringLiteral("CODE"));
+        Amt = Ds.AddField<TBCDField>(QStringLiteral("AMT"));
+        Ds.Open();
+    }
+    QStringList Ids()
+    {
+        QStringList out;
+        for (int r = 0; r < Ds.RecordCount(); ++r)
+            out << Ds.RowValue(r, Id).ToString();
+        return out;
+    }
+
+    TNDataStore Store;
+    TNDataSet Ds;
+    TField* Id = nullptr;
+    TField* Code = nullptr;
+    TField* Amt = nullptr;
+};
+
+TEST_F(DataSetTest, OrderNavigationAndEmptyEdit)
+{
+    EXPECT_EQ(Ids(), (QStringList{"1", "2", "3"}));
+    EXPECT_TRUE(Ds.Bof());
+    Ds.Next();
+    Ds.Next();
+    EXPECT_FALSE(Ds.Eof());
+    Ds.Next();
+    EXPECT_TRUE(Ds.Eof());
+    EXPECT_EQ(Id->AsLargeInt(), 3);
+    Ds.SetIndexFields(QStringLiteral("-AMT"));
+    EXPECT_EQ(Ids(), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(Id->AsLargeInt(), 3);   // the current row is kept
+
+    TNDataStore empty;
+    empty.FieldData().Add(QStringLiteral("ID"), dtLong);
+    TNDataSet e;
+    e.SetDataStore(&empty);
+    e.Open();
+    EXPECT_FALSE(e.Edit());
+    EXPECT_EQ(e.State(), dsBrowse);
+    EXPECT_EQ(empty.GetRecordCount(), 0);
+}
+
+// Each sequence: what is done, then the state and the stored CODE of ID 1.
+TEST_F(DataSetTest, StateMachineSequences)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TNDataSet&, TField*)> steps;
+        TDataSetState state;
+        QString code;
+    };
+    const std::vector<Case> cases = {
+        {"post writes", [](TNDataSet& d, TField* c) { d.Edit(); c->SetAsString("x"); d.Post(); }, dsBrowse, "x"},
+        {"cancel restores", [](TNDataSet& d, TField* c) { d.Edit(); c->SetAsString("x"); d.Cancel(); }, dsBrowse, "a"},
+        {"next posts a modified edit", [](TNDataSet& d, TField* c) { d.Edit(); c->SetAsString("x"); d.Next(); }, dsBrowse, "x"},
+        {"first posts", [](TNDataSet& d, TField* c) { d.Edit(); c->SetAsString("x"); d.First(); }, dsBrowse, "x"},
+        {"locate posts", [](TNDataSet& d, TField* c) { d.Edit(); c->SetAsString("x"); d.Locate("ID", Variant(3)); }, dsBrowse, "x"},
+        {"unmodified edit is cancelled", [](TNDataSet& d, TField*) { d.Edit(); d.Next(); }, dsBrowse, "a"},
+        {"edit stays open", [](TNDataSet& d, TField* c) { d.Edit(); c->SetAsString("x"); }, dsEdit, "a"},
+    };
+    for (const Case& c : cases) {
+        Ds.Cancel();
+        Store.SetAsString(1, 1, QStringLiteral("a"));   // record 1 holds ID 1
+        Ds.First();
+        c.steps(Ds, Code);
+        EXPECT_EQ(Ds.State(), c.state) << c.name;
+        EXPECT_EQ(Store.GetAsString(1, 1), c.code) << c.name;
+    }
+}
+
+TEST_F(DataSetTest, NextOnLastRowPostsAndCancelRestoresValue)
+{
+    Ds.Last();
+    Ds.Edit();
+    Amt->SetAsString(QStringLiteral("1,5"));
+    EXPECT_EQ(Amt->OldValue().ToString(), QStringLiteral("30"));
+    Ds.Next();
+    EXPECT_EQ(Store.GetAsString(2, 2), QStringLiteral("1.5"));
+    Ds.Edit();
+    Amt->SetAsString(QStringLiteral("9"));
+    Ds.Cancel();
+    EXPECT_EQ(Amt->AsString(), QStringLiteral("1.5"));
+}
+
+TEST_F(DataSetTest, BeforePostFailureKeepsEditAndRow)
+{
+    int afterPost = 0;
+    Ds.BeforePost = [](TNDataSet*) { throw ENError(QStringLiteral("Нельзя")); };
+    Ds.AfterPost = [&](TNDataSet*) { ++afterPost; };
+    Ds.Edit();
+    Code->SetAsString(QStringLiteral("x"));
+    EXPECT_THROW(Ds.Post(), ENError);
+    EXPECT_EQ(Ds.State(), dsEdit);
+    EXPECT_EQ(Code->AsString(), QStringLiteral("x"));
+    EXPECT_EQ(Store.GetAsString(1, 1), QStringLiteral("a"));
+    Ds.BeforePost = nullptr;
+    Ds.Post();
+    EXPECT_EQ(afterPost, 1);
+    EXPECT_EQ(Store.GetAsString(1, 1), QStringLiteral("x"));
+}
+
+TEST_F(DataSetTest, RequiredFieldsAndBadValues)
+{
+    Ds.SetValidateRequiredFields(true);
+    Code->SetRequired(true);
+    Ds.Edit();
+    Code->Clear();
+    EXPECT_THROW(Ds.Post(), EDatabaseError);
+    EXPECT_EQ(Ds.State(), dsEdit);
+    try {
+        Amt->SetAsString(QStringLiteral("abc"));
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("AMT")));
+    }
+    Ds.Cancel();
+    EXPECT_THROW(Code->SetAsString(QStringLiteral("y")), EDatabaseError);   // browse state
+}
+
+TEST_F(DataSetTest, OnChangeRunsAfterTheValueAndMayPostOrCancel)
+{
+    QString seenNew, seenOld;
+    Code->OnChange = [&](TField* f) {
+        seenNew = f->AsString();
+        seenOld = f->OldValue().ToString();
+        f->DataSet()->Post();
+    };
+    Ds.Edit();
+    Code->SetAsString(QStringLiteral("x"));
+    EXPECT_EQ(seenNew, QStringLiteral("x"));
+    EXPECT_EQ(seenOld, QStringLiteral("a"));
+    EXPECT_EQ(Ds.State(), dsBrowse);
+    EXPECT_EQ(Store.GetAsString(1, 1), QStringLiteral("x"));
+
+    Code->OnChange = [](TField* f) { f->DataSet()->Cancel(); };
+    Ds.Edit();
+    Code->SetAsString(QStringLiteral("y"));
+    EXPECT_EQ(Ds.State(), dsBrowse);
+    EXPECT_EQ(Code->AsString(), QStringLiteral("x"));
+}
+
+TEST_F(DataSetTest, InsertPostAddsRowWithFreshRowID)
+{
+    Ds.Append();
+    EXPECT_EQ(Ds.RecordCount(), 4);
+    Id->SetAsLargeInt(0);
+    Code->SetAsString(QStringLiteral("n"));
+    Ds.Post();
+    EXPECT_EQ(Store.GetRecordCount(), 4);
+    EXPECT_EQ(Ids(), (QStringList{"0", "1", "2", "3"}));
+    EXPECT_EQ(Ds.CurrentRow(), 0);   // on the new row in its sorted place
+    EXPECT_EQ(Code->AsString(), QStringLiteral("n"));
+    int index = -1;
+    ASSERT_TRUE(Store.GetByRowID(Ds.GetRowID(), index));
+    EXPECT_EQ(index, 3);
+    Ds.Insert();
+    Ds.Cancel();
+    EXPECT_EQ(Ds.RecordCount(), 4);
+}
+
+TEST_F(DataSetTest, FiltersAndCalculatedFields)
+{
+    TField* twice = Ds.AddField<TCurrencyField>(QStringLiteral("TWICE"), fkCalculated);
+    Ds.OnCalcFields = [&](TNDataSet*) { twice->SetAsCurrency(Amt->AsCurrency() + Amt->AsCurrency()); };
+    Ds.OnFilter = [](TNDataStore*, const TNRowRef& row, bool& accept) { accept = row[1] != QStringLiteral("b"); };
+    Ds.OnFilterRecord = [&](TNDataSet*, bool& accept) { accept = twice->AsCurrency() < Currency(50); };
+    Ds.SetFiltered(true);
+    EXPECT_EQ(Ids(), (QStringList{"1"}));
+    EXPECT_EQ(Ds.RowValue(0, twice).ToString(), QStringLiteral("20"));
+    Store.SetAsString(2, 2, QStringLiteral("5"));   // ID 3 now passes
+    EXPECT_EQ(Ids(), (QStringList{"1", "3"}));
+    EXPECT_EQ(Ds.GetSumAmount(QStringLiteral("AMT")), Currency(15));
+    Ds.Edit();
+    Amt->SetAsString(QStringLiteral("7"));
+    EXPECT_EQ(twice->AsString(), QStringLiteral("14"));   // recomputed for the edit
+    Ds.Post();
+    EXPECT_EQ(Ds.RowValue(0, twice).ToString(), QStringLiteral("14"));
+    Ds.SetFiltered(false);
+    EXPECT_EQ(Ds.RecordCount(), 3);
+}
+
+TEST_F(DataSetTest, LookupAndLookupFieldsOverSeveralKeys)
+{
+    TNDataStore refStore;
+    refStore.FieldData().Add(QStringLiteral("K1"), dtLong);
+    refStore.FieldData().Add(QStringLiteral("K2"), dtString);
+    refStore.FieldData().Add(QStringLiteral("CAPTION"), dtString);
+    refStore.AddRow({"1", "a", "Первая"});
+    refStore.AddRow({"2", "b", "Вторая"});
+    TNDataSet ref;
+    ref.SetDataStore(&refStore);
+    ref.AddField<TLargeintField>(QStringLiteral("K1"));
+    ref.AddField<TStringField>(QStringLiteral("K2"));
+    ref.AddField<TStringField>(QStringLiteral("CAPTION"));
+    ref.Open();
+    EXPECT_EQ(ref.Lookup(QStringLiteral("K1;K2"), VarArrayOf({Variant("2"), Variant("b")}), QStringLiteral("CAPTION")).ToString(),
+              QStringLiteral("Вторая"));
+    EXPECT_TRUE(ref.Lookup(QStringLiteral("K1;K2"), VarArrayOf({Variant(2), Variant("a")}), QStringLiteral("CAPTION")).IsNull());
+    EXPECT_EQ(ref.CurrentRow(), 0);
+
+    TField* caption = Ds.AddField<TStringField>(QStringLiteral("CAPTION"), fkLookup);
+    caption->SetLookupDataSet(&ref);
+    caption->SetKeyFields(QStringLiteral("ID;CODE"));
+    caption->SetLookupKeyFields(QStringLiteral("K1;K2"));
+    caption->SetLookupResultField(QStringLiteral("CAPTION"));
+    EXPECT_EQ(Ds.RowValue(0, caption).ToString(), QStringLiteral("Первая"));
+    EXPECT_TRUE(Ds.RowValue(2, caption).IsNull());
+    EXPECT_EQ(Utils::GetFieldNames(&Ds), QStringLiteral("ID;CODE;AMT;CAPTION"));
+}
+
+TEST_F(DataSetTest, BookmarksAreRowIDsAndSurviveReorder)
+{
+    Ds.Locate(QStringLiteral("CODE"), Variant("b"));
+    const TBookmark mark = Ds.Bookmark();
+    EXPECT_EQ(Ds.BookmarkToRowID(mark), Store.GetRowID(0));
+    Ds.SetIndexFields(QStringLiteral("-ID"));
+    Ds.First();
+    ASSERT_TRUE(Ds.BookmarkValid(mark));
+    Ds.GotoBookmark(mark);
+    EXPECT_EQ(Code->AsString(), QStringLiteral("b"));
+    Ds.First();
+    EXPECT_TRUE(Ds.LocateByRowID(mark));
+    EXPECT_EQ(Ds.CurrentRow(), 1);
+    EXPECT_FALSE(Ds.LocateByRowID(-5));
+    EXPECT_FALSE(Ds.Locate(QStringLiteral("CODE"), Variant("zz")));
+    EXPECT_EQ(Ds.CurrentRow(), 1);   // stays put
+    Ds.Delete();
+    EXPECT_FALSE(Ds.BookmarkValid(mark));
+    EXPECT_EQ(Store.GetRecordCount(), 2);
+}
+
+struct Recorder : IDataSetObserver
+{
+    void DataSetReset(TNDataSet*) override { ++Resets; }
+    void DataSetRowChanged(TNDataSet*, int) override { ++Rows; }
+    void DataSetCurrentChanged(TNDataSet*, int, int) override { ++Moves; }
+    int Resets = 0, Rows = 0, Moves = 0;
+};
+
+TEST_F(DataSetTest, NestedDisableControlsNotifyOnceAndDataSource)
+{
+    Recorder rec;
+    Ds.AddObserver(&rec);
+    TDataSource source;
+    int rowChanges = 0;
+    std::vector<QString> fieldChanges;
+    source.OnDataChange = [&](TDataSource*, TField* f) { f ? fieldChanges.push_back(f->FieldName()) : void(++rowChanges); };
+    source.SetDataSet(&Ds);
+
+    Ds.DisableControls();
+    Ds.DisableControls();
+    Ds.Next();
+    Ds.Edit();
+    Code->SetAsString(QStringLiteral("q"));
+    Ds.Post();
+    Store.AddRow({"4"});
+    Ds.EnableControls();
+    EXPECT_EQ(rec.Resets + rec.Rows + rec.Moves, 0);
+    Ds.EnableControls();
+    EXPECT_EQ(rec.Resets, 1);
+    EXPECT_EQ(rec.Rows + rec.Moves, 0);
+    EXPECT_EQ(rowChanges, 1);
+    EXPECT_TRUE(fieldChanges.empty());
+
+    Ds.Next();
+    EXPECT_EQ(rec.Moves, 1);
+    Ds.Edit();
+    Code->SetAsString(QStringLiteral("w"));
+    EXPECT_EQ(fieldChanges, (std::vector<QString>{"CODE"}));
+    Ds.Cancel();
+    Ds.RemoveObserver(&rec);
+}
+
+TEST_F(DataSetTest, StoreChangeFiresOnDataStoreChangeButNotForOwnPosts)
+{
+    int changes = 0;
+    Ds.OnDataStoreChange = [&](TNDataSet*) { ++changes; };
+    Ds.Edit();
+    Code->SetAsString(QStringLiteral("own"));
+    Ds.Post();
+    EXPECT_EQ(changes, 0);
+    Store.UpdateRow(0, {"2", "other", "20"});
+    EXPECT_EQ(changes, 1);
+    {
+        TNDataStore::TUpdateLock lock(&Store);
+        Store.DeleteRow(2);
+        Store.AddRow({"9"});
+    }
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(Ids(), (QStringList{"1", "2", "9"}));
+    Ds.SoftRefresh();
+    EXPECT_EQ(changes, 2);
+}
+
+} // namespace

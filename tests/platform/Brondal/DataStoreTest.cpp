@@ -1,0 +1,298 @@
+// TNDataStore: params, provider reads, row IDs, indexes, XML rows, CopyInTo.
+#include "Brondal/AppServerConnection.h"
+#include "Brondal/Dbutils.h"
+#include "Brondal/NDataStore.h"
+#include "Brondal/Nerror.h"
+#include "xml/XmlDom.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers provider reads with a prepared packet and records the requests.
+class FakeConnection : public IAppServerConnection
+{
+public:
+    QString ExecXML(const QString&) override { return {}; }
+    TProviderPacket ReadProvider(const TProviderRequest& request) override
+    {
+        Requests.push_back(request);
+        if (Fail)
+            throw ENError(QStringLiteral("Сервер недоступен"));
+        return Packet;
+    }
+    TProviderPacket Packet;
+    std::vector<TProviderRequest> Requests;
+    bool Fail = false;
+};
+
+class StoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FOld = Servintf::Connection();
+        Servintf::SetConnection(&Server);
+        Store.SetProviderName(QStringLiteral("LINES"));
+        Store.FieldData().Add(QStringLiteral("ID"), dtLong).FetchRequired = true;
+        Store.FieldData().Add(QStringLiteral("CODE"), dtString, 20);
+        Store.FieldData().Add(QStringLiteral("AMT"), dtCurrency);
+        auto& version = Store.FieldData().Add(QStringLiteral("VERSION"), dtLong);
+        version.FetchRequired = true;
+        version.LocalOnly = true;
+        Store.FieldData().Add(QStringLiteral("DOC_DATE"), dtDateTime);
+    }
+    void TearDown() override { Servintf::SetConnection(FOld); }
+
+    void Answer(QStringList fields, std::vector<QString> cells)
+    {
+        Server.Packet = TProviderPacket{std::move(fields), std::move(cells), {}};
+    }
+    void Fill()   // ID;CODE;AMT rows 3,1,2
+    {
+        Answer({"ID", "CODE", "AMT"}, {"3", "c", "30.5", "1", "a", "10", "2", "b", "-2.25"});
+        Store.SetActive(true);
+    }
+
+    FakeConnection Server;
+    TNDataStore Store;
+    IAppServerConnection* FOld = nullptr;
+};
+
+TEST_F(StoreTest, ParamsUndeclaredAreCreatedAsTextAndAbsentReadEmpty)
+{
+    Store.Params().Add(QStringLiteral("BUDGET_ID"), dtLong);
+    EXPECT_EQ(Store.Params().ParamValue(QStringLiteral("ESTIMATE_ID")), QString(""));
+    EXPECT_EQ(Store.Params().Find(QStringLiteral("ESTIMATE_ID")), nullptr);   // reading created nothing
+    Store.GetParam(QStringLiteral("BLANK_ESTIMATE_ID")).SetAsString(QStringLiteral("7"));
+    Store.GetParam(QStringLiteral("budget_id")).SetAsString(QStringLiteral("12"));
+    EXPECT_EQ(Store.Params().Count(), 2);
+    EXPECT_TRUE(Store.Params().Text().contains(QStringLiteral("BLANK_ESTIMATE_ID=7")));
+    EXPECT_TRUE(Store.GetParam(QStringLiteral("BUDGET_ID")).Utilized);
+    Store.Params().ClearValues();
+    EXPECT_EQ(Store.Params().ParamValue(QStringLiteral("BUDGET_ID")), QString(""));
+    EXPECT_FALSE(Store.GetParam(QStringLiteral("BUDGET_ID")).Utilized);
+}
+
+TEST_F(StoreTest, ReadSendsParamsAndOnlyNonLocalFields)
+{
+    Store.GetParam(QStringLiteral("ESTIMATE_ID")).SetAsString(QStringLiteral("5"));
+    Answer({"ID"}, {});
+    Store.Refetch();
+    ASSERT_EQ(Server.Requests.size(), 1u);
+    const TProviderRequest& r = Server.Requests[0];
+    EXPECT_EQ(r.ProviderName, QStringLiteral("LINES"));
+    EXPECT_EQ(r.Fields, (QStringList{"ID", "CODE", "AMT", "DOC_DATE"}));   // VERSION: local wins over fetch-required
+    ASSERT_EQ(r.Params.size(), 1u);
+    EXPECT_EQ(r.Params[0], std::make_pair(QStringLiteral("ESTIMATE_ID"), QStringLiteral("5")));
+}
+
+TEST_F(StoreTest, ReadFillsRowsByNameIgnoringUnknownFieldsAndHeaders)
+{
+    Server.Packet = TProviderPacket{{"AMT", "NOPE", "ID"}, {"1.5", "x", "7", QString(), "y", "8"},
+                                    {{"RECORD_COUNT", "2"}}};
+    Store.SetActive(true);
+    ASSERT_EQ(Store.GetRecordCount(), 2);
+    EXPECT_EQ(Store.GetRow(0), (TNRow{"7", QString(), "1.5", QString(), QString()}));
+    EXPECT_TRUE(Store.IsNull(2, 1));
+    EXPECT_EQ(Store.GetAsCurrency(2, 1), Currency());
+    EXPECT_EQ(Store.GetHeadValue(QStringLiteral("RECORD_COUNT")), QStringLiteral("2"));
+    EXPECT_EQ(Store.GetFieldIndex(QStringLiteral("NOPE")), -1);
+}
+
+TEST_F(StoreTest, FailedOrMalformedOrBadReadLeavesRows)
+{
+    Fill();
+    const TNRow before = Store.GetRow(0);
+    Server.Fail = true;
+    EXPECT_THROW(Store.Refetch(), ENError);
+    Server.Fail = false;
+    Answer({"ID", "AMT"}, {"1", "2", "3"});   // not a whole row
+    EXPECT_THROW(Store.Refetch(), ENError);
+    Answer({"ID", "AMT"}, {"1", "2", "2", "много"});
+    try {
+        Store.Refetch();
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("AMT")));
+    }
+    EXPECT_EQ(Store.GetRecordCount(), 3);
+    EXPECT_EQ(Store.GetRow(0), before);
+}
+
+TEST_F(StoreTest, RowIDsAreStableAndCopiesShareThem)
+{
+    Fill();
+    const qint64 id0 = Store.GetRowID(0), id2 = Store.GetRowID(2);
+    const int added = Store.AddRow({"4", "d"});
+    const qint64 idNew = Store.GetRowID(added);
+    Store.DeleteRow(1);
+    int index = -1;
+    ASSERT_TRUE(Store.GetByRowID(id2, index));
+    EXPECT_EQ(index, 1);
+    ASSERT_TRUE(Store.GetByRowID(idNew, index));
+    EXPECT_EQ(index, 2);
+    EXPECT_FALSE(Store.GetByRowID(987654321, index));
+    EXPECT_EQ(Store.GetRowID(0), id0);
+
+    TNDataStore copy;
+    copy.FieldData().Add(QStringLiteral("CODE"), dtString);
+    copy.FieldData().Add(QStringLiteral("ID"), dtString);   // converted by name
+    copy.FieldData().Add(QStringLiteral("EXTRA"), dtLong);
+    Store.CopyInTo(&copy);
+    ASSERT_EQ(copy.GetRecordCount(), 3);
+    EXPECT_EQ(copy.GetRow(2), (TNRow{"d", "4", QString()}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(copy.GetRowID(i), Store.GetRowID(i));
+    const int local = copy.AddRow({"e", "5"});
+    EXPECT_FALSE(Store.GetByRowID(copy.GetRowID(local), index));   // new rows never share an ID
+}
+
+TEST_F(StoreTest, IndexSearchTypedOrderPartialLowerBoundAndFullExact)
+{
+    TNDataStore tree;
+    tree.FieldData().Add(QStringLiteral("PARENT_ID"), dtLong);
+    tree.FieldData().Add(QStringLiteral("ID"), dtLong);
+    // Numeric order: "10" after "9".
+    for (auto [p, i] : std::vector<std::pair<QString, QString>>{{"10", "100"}, {"9", "91"}, {"", "1"}, {"9", "90"}})
+        tree.AddRow({p, i});
+    TNIndexDef* ix = tree.IndexDefs().FindKey(QStringLiteral("PARENT_ID;ID"), true, true);
+    ASSERT_NE(ix, nullptr);
+    EXPECT_EQ(tree.IndexDefs().FindKey(QStringLiteral("PARENT_ID;ID")), ix);   // found, not made again
+    struct Case { QStringList key; int position; };
+    for (const Case& c : std::vector<Case>{{{"9"}, 1}, {{"10"}, 3}, {{"11"}, 4}, {{""}, 0}, {{"9", "91"}, 2},
+                                          {{"9", "92"}, -1}, {{"x"}, -1}}) {
+        EXPECT_EQ(ix->FindByKey(c.key), c.position) << c.key.join(';').toStdString();
+    }
+    EXPECT_EQ(tree.GetAsString(1, ix->Get(1)), QStringLiteral("90"));
+    tree.AddRow({"9", "89"});   // indexes follow new rows
+    EXPECT_EQ(tree.GetAsString(1, ix->Get(ix->FindByKey(QStringList{"9"}))), QStringLiteral("89"));
+}
+
+TEST_F(StoreTest, UniqueIndexViolationGoesThroughHandlerAndKeepsRows)
+{
+    Fill();
+    Store.IndexDefs().Add(QStringLiteral("CODE"), true);
+    EXPECT_THROW(Store.AddRow({"9", "a"}), ENError);
+    EXPECT_EQ(Store.GetRecordCount(), 3);
+
+    Store.OnIndexViolation = [](TNIndexDef*, TNIndexViolationAction&) {
+        throw ENError(QStringLiteral("Обнаружено дублирование записей в списке строк."));
+    };
+    try {
+        Store.UpdateRow(0, {"3", "b", "30.5"});
+        FAIL();
+    } catch (const ENError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Обнаружено дублирование записей в списке строк."));
+    }
+    EXPECT_EQ(Store.GetAsString(1, 0), QStringLiteral("c"));   // row unchanged
+    Store.OnIndexViolation = [](TNIndexDef*, TNIndexViolationAction& action) { action = ivaIgnore; };
+    EXPECT_EQ(Store.AddRow({"9", "b"}), -1);
+    EXPECT_EQ(Store.GetRecordCount(), 3);
+    Store.UpdateRow(0, {"3", "z"});   // its own key may change freely
+    EXPECT_EQ(Store.AddRow({"9", "c"}), 3);
+}
+
+TEST_F(StoreTest, XmlRowsWriteEveryFieldAndReadAbsentEmptyAndUnknown)
+{
+    Fill();
+    IXMLDOMDocument doc = CoDOMDocument::Create();
+    IXMLDOMElement row = doc.createElement(QStringLiteral("LINE"));
+    Store.GetXMLRow(1, row);
+    EXPECT_EQ(row.xml(), QStringLiteral(R"(<LINE ID="1" CODE="a" AMT="10" VERSION="" DOC_DATE=""/>)"));
+
+    ASSERT_TRUE(doc.loadXML(QStringLiteral(
+        R"(<R ID="5" CODE="" AMT="" DOC_DATE="2024-03-01T10:00:00" UNKNOWN="1"/>)")));
+    const int index = Store.AddXMLRow(doc.documentElement(), true);
+    EXPECT_EQ(Store.GetRow(index), (TNRow{"5", "", QString(), QString(), "2024-03-01T10:00:00"}));
+
+    ASSERT_TRUE(doc.loadXML(QStringLiteral(R"(<R AMT="12,5"/>)")));
+    Store.UpdateXMLRow(index, doc.documentElement(), false);   // only the attributes given
+    EXPECT_EQ(Store.GetAsString(0, index), QStringLiteral("5"));
+    EXPECT_EQ(Store.GetAsString(2, index), QStringLiteral("12.5"));
+
+    ASSERT_TRUE(doc.loadXML(QStringLiteral(R"(<R ID="x" AMT="1"/>)")));
+    try {
+        Store.UpdateXMLRow(index, doc.documentElement(), true);
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"ID\"")));
+    }
+    EXPECT_EQ(Store.GetAsString(2, index), QStringLiteral("12.5"));   // nothing of it written
+    EXPECT_THROW(Store.AddXMLRow(doc.documentElement()), EConvertError);
+    EXPECT_EQ(Store.GetRecordCount(), 4);
+}
+
+TEST_F(StoreTest, XmlDataRoundTripAndFailedPutKeepsRows)
+{
+    Fill();
+    IXMLDOMDocument doc = CoDOMDocument::Create();
+    IXMLDOMElement root = doc.appendChild(doc.createElement(QStringLiteral("DATA")));
+    Store.GetXMLData(root, QStringLiteral("EXCHANGE"));
+    EXPECT_EQ(root.childElements().count(), 3);
+    EXPECT_EQ(root.firstChildElement().tagName(), QStringLiteral("EXCHANGE"));
+    TNDataStore other;
+    other.FieldData().Add(QStringLiteral("ID"), dtLong);
+    other.FieldData().Add(QStringLiteral("AMT"), dtCurrency);
+    other.PutXMLData(root);
+    ASSERT_EQ(other.GetRecordCount(), 3);
+    EXPECT_EQ(other.GetRow(2), (TNRow{"2", "-2.25"}));
+
+    IXMLDOMElement bad = root.appendChild(doc.createElement(QStringLiteral("EXCHANGE")));
+    bad.setAttribute(QStringLiteral("AMT"), QStringLiteral("?"));
+    other.AddRow({"100"});
+    EXPECT_THROW(other.PutXMLData(root), EConvertError);
+    EXPECT_EQ(other.GetRecordCount(), 4);
+    EXPECT_EQ(other.GetAsString(0, 3), QStringLiteral("100"));
+}
+
+// Counts notifications as a bound data set would hear them.
+struct Listener : INDataStoreListener
+{
+    void DataStoreChanged(TNDataStore*, TNStoreChange, int, const void*) override { ++Changes; }
+    void DataStoreDestroyed(TNDataStore*) override {}
+    int Changes = 0;
+};
+
+TEST_F(StoreTest, NestedUpdateNotifiesOnceAtTheEndEvenOnException)
+{
+    Fill();
+    Listener l;
+    Store.AddListener(&l);
+    try {
+        TNDataStore::TUpdateLock outer(&Store);
+        Store.BeginUpdate();
+        Store.UpdateRow(0, {"3", "q"});
+        Store.DeleteRow(1);
+        Store.EndUpdate();
+        EXPECT_EQ(l.Changes, 0);
+        throw std::runtime_error("x");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(l.Changes, 1);
+    EXPECT_FALSE(Store.InUpdate());
+    Store.AddRow({"8"});
+    EXPECT_EQ(l.Changes, 2);
+    IXMLDOMDocument doc = CoDOMDocument::Create();
+    ASSERT_TRUE(doc.loadXML(QStringLiteral(R"(<R ID="9"/>)")));
+    Store.AddXMLRow(doc.documentElement(), false);   // the caller refreshes later
+    EXPECT_EQ(l.Changes, 2);
+    Store.RemoveListener(&l);
+}
+
+TEST(DbutilsTest, CurrencyFieldDefAddsSumHeader)
+{
+    TNDataStore store;
+    Dbutils::AddCurrencyFieldDef(&store, QStringLiteral("PLAN_AMT1"), false);
+    Dbutils::AddCurrencyFieldDef(&store, QStringLiteral("DPLAN_AMT1"), true);
+    Dbutils::AddBCDFieldDef(&store, QStringLiteral("DELTA"), true);
+    EXPECT_EQ(store.FieldData().Items(0).DataType(), dtCurrency);
+    EXPECT_TRUE(store.FieldData().Items(1).LocalOnly);
+    EXPECT_EQ(store.FieldData().Items(2).DataType(), dtBCD);
+    ASSERT_NE(store.HeadData().Find(QStringLiteral("SUM_PLAN_AMT1")), nullptr);
+    EXPECT_TRUE(store.HeadData().Find(QStringLiteral("SUM_PLAN_AMT1"))->InUse);
+    EXPECT_FALSE(store.HeadData().Find(QStringLiteral("SUM_DPLAN_AMT1"))->InUse);
+    EXPECT_EQ(Dbutils::BCDToNString(StrToBcd(QStringLiteral("-1.2500"))), QStringLiteral("-1.25"));
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// Line keys: GetProfileKey over the three sources and LocateByKey over stores
+// and data sets, with the "0" and by-value rules.
+#include "Brondal/NDataSet.h"
+#include "Brondal/NDataStore.h"
+#include "Brondal/Nerror.h"
+#include "Quarn2Veskar/Budget_dm.h"
+#include "Quarn2Veskar/LineKeyIndex.h"
+#include "rtl/StringList.h"
+#include "xml/XmlDom.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList LineKey{QStringLiteral("#EXPENSE_LINE")};
+
+class LineKeyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Budget_dm::SetProfile(QStringLiteral("EXPENSE_LINE"),
+                              {QStringLiteral("RECIPIENT_ID"), QStringLiteral("KFSR_CODE"), QStringLiteral("KESR_CODE")});
+        store.FieldData().Add(QStringLiteral("ID"), dtLong);
+        store.FieldData().Add(QStringLiteral("RECIPIENT_ID"), dtLong);
+        store.FieldData().Add(QStringLiteral("KFSR_CODE"), dtString, 10);
+        store.FieldData().Add(QStringLiteral("KESR_CODE"), dtString, 10);
+        store.FieldData().Add(QStringLiteral("YEAR_AMT"), dtCurrency);
+        store.Open();
+    }
+    void TearDown() override { Budget_dm::ClearProfiles(); }
+
+    int Add(const QString& id, const QString& recipient, const QString& kfsr, const QString& kesr)
+    {
+        return store.AddRow(TNRow{id, recipient, kfsr, kesr, QStringLiteral("1.5")});
+    }
+    int Locate(const QString& key)
+    {
+        int record = -2;
+        const bool found = Budget_dm::LocateByKey(&store, key, record);
+        EXPECT_EQ(found, record >= 0) << key.toStdString();
+        return record;
+    }
+
+    TNDataStore store;
+};
+
+TEST(LineKeyNormalizeTest, ValuesCompareNormalised)
+{
+    struct Case { const char* a; const char* b; bool same; };
+    const Case cases[] = {
+        {"", "0", true},          {"  ", "0", true},       {"007", "7", true},      {"+7", "7", true},
+        {"-0", "0", true},        {"1.50", "1.5", true},   {"1,5", "1.5", true},    {"2.000", "2", true},
+        {".5", "0.5", true},      {"0102", "102", true},   {" 12 ", "12", true},    {"-3", "3", false},
+        {"12a", "12", false},     {"A", "a", false},       {"1.", "1", true},       {"-", "0", false},
+        {"1e3", "1000", false},   {"", "00", true},        {"1.2.3", "1.2", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LineKey::SameValue(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.same)
+            << '"' << c.a << "\" vs \"" << c.b << '"';
+}
+
+TEST_F(LineKeyTest, StoreKeyWritesDefaultForEmptyAndPlainFieldFirst)
+{
+    const int row = Add(QStringLiteral("15"), QString(), QStringLiteral("0102"), QString());
+    TStringList pairs;
+    pairs.Add(QStringLiteral("stale"));
+    EXPECT_EQ(Budget_dm::GetProfileKey(LineKey, &store, row, &pairs, QStringLiteral("0")),
+              QStringLiteral("RECIPIENT_ID=0,KFSR_CODE=0102,KESR_CODE=0"));
+    EXPECT_EQ(pairs.Text(), QStringLiteral("RECIPIENT_ID=0\r\nKFSR_CODE=0102\r\nKESR_CODE=0\r\n"));
+    EXPECT_EQ(Budget_dm::GetProfileKey({QStringLiteral("ID"), QStringLiteral("#EXPENSE_LINE")}, &store, row),
+              QStringLiteral("ID=15,") + Budget_dm::GetProfileKey(LineKey, &store, row));
+}
+
+TEST_F(LineKeyTest, KeyOfDataSetAndElementMatchTheStoreKey)
+{
+    const int row = Add(QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0102"), QStringLiteral("Прочие расходы"));
+    TNDataSet dataSet;
+    for (const char* name : {"ID", "RECIPIENT_ID"})
+        dataSet.AddField<TLargeintField>(QString::fromLatin1(name));
+    for (const char* name : {"KFSR_CODE", "KESR_CODE"})
+        dataSet.AddField<TStringField>(QString::fromLatin1(name))->SetSize(10);
+    dataSet.SetDataStore(&store);
+    dataSet.Open();
+    const QString storeKey = Budget_dm::GetProfileKey(LineKey, &store, row);
+    EXPECT_EQ(storeKey, QStringLiteral("RECIPIENT_ID=5,KFSR_CODE=0102,\"KESR_CODE=Прочие расходы\""));
+    EXPECT_EQ(Budget_dm::GetProfileKey(LineKey, &dataSet), storeKey);
+
+    IXMLDOMDocument doc = NewDocument();
+    IXMLDOMElement line = doc.createElement(QStringLiteral("LINE"));
+    line.setAttribute(QStringLiteral("KFSR_CODE"), QStringLiteral("0102"));
+    line.setAttribute(QStringLiteral("KESR_CODE"), QString());
+    EXPECT_EQ(Budget_dm::GetProfileKey(LineKey, line), QStringLiteral("RECIPIENT_ID=0,KFSR_CODE=0102,KESR_CODE=0"));
+}
+
+TEST_F(LineKeyTest, MissingFieldRaises)
+{
+    Budget_dm::SetProfile(QStringLiteral("EXPENSE_LINE"), {QStringLiteral("RECIPIENT_ID"), QStringLiteral("KDR_CODE")});
+    const int row = Add(QStringLiteral("1"), QStringLiteral("5"), QString(), QString());
+    try {
+        Budget_dm::GetProfileKey(LineKey, &store, row);
+        FAIL() << "no error";
+    } catch (const ENError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Не найдено поле KDR_CODE"));
+    }
+    int record = 0;
+    EXPECT_THROW(Budget_dm::LocateByKey(&store, QStringLiteral("KDR_CODE=1"), record), ENError);
+}
+
+TEST_F(LineKeyTest, LocateComparesEmptyAsZeroAndNumbersByValue)
+{
+    Add(QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0102"), QString());
+    Add(QStringLiteral("2"), QString(), QStringLiteral("0103"), QStringLiteral("211"));
+    Add(QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("0102"), QString());   // same key as record 0
+
+    EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=5,KFSR_CODE=0102,KESR_CODE=0")), 0);
+    EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=05,KFSR_CODE=102,KESR_CODE=")), 0);
+    EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=0,KFSR_CODE=0103,KESR_CODE=211")), 1);
+    EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=,KFSR_CODE=0103,KESR_CODE=211")), 1);
+    EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=6,KFSR_CODE=0102,KESR_CODE=0")), -1);
+    EXPECT_EQ(Locate(QString()), -1);
+    // A key of some of the fields is its own index.
+    EXPECT_EQ(Locate(QStringLiteral("KFSR_CODE=0103")), 1);
+}
+
+TEST_F(LineKeyTest, LocateFollowsAppendsUpdatesDeletesAndReloads)
+{
+    for (int i = 0; i < 100; ++i)
+        Add(QString::number(i + 1), QString::number(i), QStringLiteral("0102"), QString());
+    EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=42,KFSR_CODE=0102,KESR_CODE=0")), 42);
+
+    {   // appends inside a bulk update are found at once, as the merge needs
+        TNDataStore::TUpdateLock lock(&store);
+        EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=500,KFSR_CODE=0102,KESR_CODE=0")), -1);
+        const int added = Add(QStringLiteral("-1"), QStringLiteral("500"), QStringLiteral("0102"), QString());
+        EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=500,KFSR_CODE=0102,KESR_CODE=0")), added);
+    }
+
+    // A key field rewritten through the store is re-keyed.
+    TNRow row = store.GetRow(42);
+    row[1] = QStringLiteral("4200");
+    store.UpdateRow(42, row);
+    EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=42,KFSR_CODE=0102,KESR_CODE=0")), -1);
+    EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=4200,KFSR_CODE=0102,KESR_CODE=0")), 42);
+
+    store.DeleteRow(10);
+    EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=50,KFSR_CODE=0102,KESR_CODE=0")), 49);
+    EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=10,KFSR_CODE=0102,KESR_CODE=0")), -1);
+
+    // Cleared and filled again with other rows: the old index is not used.
+    store.Clear();
+    Add(QStringLiteral("7"), QStringLiteral("10"), QStringLiteral("0102"), QString());
+    EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=10,KFSR_CODE=0102,KESR_CODE=0")), 0);
+    EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=50,KFSR_CODE=0102,KESR_CODE=0")), -1);
+}
+
+TEST_F(LineKeyTest, CopiedStoreKeepsItsOwnIndex)
+{
+    Add(QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0102"), QString());
+    auto copy = std::make_unique<TNDataStore>();
+    for (int i = 0; i < store.FieldCount(); ++i)
+        copy->FieldData().Add(store.FieldData().Items(i).Name(), store.FieldData().Items(i).DataType());
+    copy->Open();
+    store.CopyInTo(copy.get());
+    int record = -1;
+    EXPECT_TRUE(Budget_dm::LocateByKey(copy.get(), QStringLiteral("RECIPIENT_ID=5,KFSR_CODE=0102,KESR_CODE=0"), record));
+    copy.reset();   // the index lets go of a destroyed store
+    copy = std::make_unique<TNDataStore>();
+    copy->FieldData().Add(QStringLiteral("RECIPIENT_ID"), dtLong);
+    copy->Open();
+    EXPECT_FALSE(Budget_dm::LocateByKey(copy.get(), QStringLiteral("RECIPIENT_ID=5"), record));
+}
+
+TEST_F(LineKeyTest, DataSetLocateMovesToShownRowOrStays)
+{
+    Add(QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0102"), QString());
+    Add(QStringLiteral("2"), QStringLiteral("6"), QStringLiteral("0102"), QString());
+    Add(QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("0102"), QString());   // twin of ID 1
+    TNDataSet dataSet;
+    dataSet.AddField<TLargeintField>(QStringLiteral("ID"));
+    dataSet.SetDataStore(&store);
+    dataSet.Open();
+
+    TStringList key;
+    key.SetCommaText(QStringLiteral("RECIPIENT_ID=6,KFSR_CODE=0102,KESR_CODE=0"));
+    EXPECT_TRUE(Budget_dm::LocateByKey(&dataSet, key));
+    EXPECT_EQ(dataSet.FieldByName(QStringLiteral("ID"))->AsString(), QStringLiteral("2"));
+
+    EXPECT_FALSE(Budget_dm::LocateByKey(&dataSet, QStringLiteral("RECIPIENT_ID=7,KFSR_CODE=0102,KESR_CODE=0")));
+    EXPECT_EQ(dataSet.FieldByName(QStringLiteral("ID"))->AsString(), QStringLiteral("2"));
+
+    // The first matching line is filtered out: its shown twin is found.
+    dataSet.OnFilterRecord = [](TNDataSet* ds, bool& accept) {
+        accept = ds->FieldByName(QStringLiteral("ID"))->AsString() != QStringLiteral("1");
+    };
+    dataSet.SetFiltered(true);
+    EXPECT_TRUE(Budget_dm::LocateByKey(&dataSet, QStringLiteral("RECIPIENT_ID=5,KFSR_CODE=0102,KESR_CODE=")));
+    EXPECT_EQ(dataSet.FieldByName(QStringLiteral("ID"))->AsString(), QStringLiteral("3"));
+}
+
+} // namespace

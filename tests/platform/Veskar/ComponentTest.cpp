@@ -1,0 +1,49 @@
+#include "rtl/Component.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+std::vector<QString> gLog;
+
+class TBase : public TComponent
+{
+public:
+    using TComponent::TComponent;
+    void AfterConstruction() override { gLog.push_back(QStringLiteral("after:") + Kind()); }
+    void BeforeDestruction() override { gLog.push_back(QStringLiteral("before:") + Name()); }
+    ~TBase() override { gLog.push_back(QStringLiteral("dtor:") + Name()); }
+    virtual QString Kind() const { return QStringLiteral("base"); }
+};
+
+class TDerived : public TBase
+{
+public:
+    TDerived(TComponent* owner, QString name) : TBase(owner) { SetName(std::move(name)); }
+    QString Kind() const override { return QStringLiteral("derived"); }
+};
+}
+
+TEST(Component, TwoPhaseCreationReachesTheMostDerived)
+{
+    gLog.clear();
+    TDerived* d = Create<TDerived>(nullptr, QStringLiteral("D"));
+    EXPECT_EQ(gLog, std::vector<QString>{QStringLiteral("after:derived")});
+    TComponent::Free(d);
+}
+
+TEST(Component, OwnerFreesInReverseOrderBeforeDestructionFirst)
+{
+    gLog.clear();
+    auto* owner = Create<TDerived>(nullptr, QStringLiteral("Owner"));
+    auto* a = Create<TDerived>(owner, QStringLiteral("A"));
+    Create<TDerived>(owner, QStringLiteral("B"));
+    EXPECT_EQ(owner->FindComponent(QStringLiteral("b"))->Name(), QStringLiteral("B"));
+    EXPECT_EQ(owner->FindComponent(QStringLiteral("none")), nullptr);
+    // A component freed by hand leaves its owner's list.
+    TComponent::Free(a);
+    EXPECT_EQ(owner->ComponentCount(), 1);
+    gLog.clear();
+    TComponent::Free(owner);
+    EXPECT_EQ(gLog, (std::vector<QString>{QStringLiteral("before:Owner"), QStringLiteral("dtor:Owner"),
+                                          QStringLiteral("before:B"), QStringLiteral("dtor:B")}));
+}
