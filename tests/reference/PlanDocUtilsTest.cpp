@@ -4,6 +4,8 @@
 
 #include "Brondal/Fields.h"
 #include "Brondal/NDataSet.h"
+#include "Brondal/Nerror.h"
+#include "Brondal/Servintf.h"
 #include "Veskar/ReferenceEdit.h"
 #include "host/server/EmulatedServer.h"
 #include "xml/XmlCompare.h"

@@ -14,6 +14,7 @@ class TStrings;
 class TNDataStore;
 class TNDataSet;
 class IXMLDOMElement;
+class IReference;
 
 namespace Budget_dm {
 
@@ -52,6 +53,9 @@ QString GetProfileKey(const QStringList& FieldList, TNDataSet* DataSet, TStrings
 QString GetProfileKey(const QStringList& FieldList, TNDataStore* Store, int RowIndex, TStrings* Pairs = nullptr,
                       const QString& Default = QStringLiteral("0"));
 QString GetProfileKey(const QStringList& FieldList, const IXMLDOMElement& Element, TStrings* Pairs = nullptr,
+                      const QString& Default = QStringLiteral("0"));
+// The reference's chosen record; a field it lacks is an empty value.
+QString GetProfileKey(const QStringList& FieldList, IReference* Reference, TStrings* Pairs = nullptr,
                       const QString& Default = QStringLiteral("0"));
 
 bool LocateByKey(TNDataStore* Store, const TStrings& Key, int& RecIdx);

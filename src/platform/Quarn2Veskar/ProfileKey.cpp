@@ -5,6 +5,7 @@
 #include "Brondal/NDataStore.h"
 #include "Brondal/Nerror.h"
 #include "Quarn2Veskar/LineKeyIndex.h"
+#include "Veskar/ClientObject.h"
 #include "rtl/StringList.h"
 #include "xml/XmlDom.h"
 
@@ -99,6 +100,14 @@ QString GetProfileKey(const QStringList& FieldList, const IXMLDOMElement& Elemen
 {
     const QStringList fields = ExpandFields(FieldList);
     return BuildKey(fields, Pairs, Default, [&](int i) { return Element.attribute(fields[i]); });
+}
+
+QString GetProfileKey(const QStringList& FieldList, IReference* Reference, TStrings* Pairs, const QString& Default)
+{
+    const QStringList fields = ExpandFields(FieldList);
+    return BuildKey(fields, Pairs, Default, [&](int i) {
+        return Reference ? Reference->GetFieldValue(fields[i]).ToString() : QString();
+    });
 }
 
 bool LocateByKey(TNDataStore* Store, const TStrings& Key, int& RecIdx)

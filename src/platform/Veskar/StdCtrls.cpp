@@ -85,6 +85,8 @@ void TRadioGroup::ShowIndex()
         FButtons[size_t(i)]->setChecked(i == FItemIndex);
     FGroup->setExclusive(true);
     FShowing = false;
+    // Focusing the group focuses its chosen button (the first when none is chosen).
+    setFocusProxy(FItemIndex >= 0 ? Button(FItemIndex) : Button(0));
 }
 
 void TRadioGroup::ButtonToggled(int index, bool checked)

@@ -86,8 +86,10 @@ TEST(ClientTree, RecordsInOrderAndDeliversResults)
 
     // A detached child reports to nobody.
     EXPECT_TRUE(window->DetachChild(ref));
-    tree.deliverResult(ref, NE_CHILD_RESULT);
-    EXPECT_EQ(TestHost().Failures().size(), 1);
+    QStringList seen;
+    TestHost().OnFailure = [&](const QString& m) { seen << m; };
+    EXPECT_EQ(tree.deliverResult(ref, NE_CHILD_RESULT), 0);
+    EXPECT_EQ(seen.size(), 1);
     TestHost().ClearFailures();
 }
 

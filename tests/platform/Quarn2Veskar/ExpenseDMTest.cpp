@@ -94,3 +94,31 @@ TEST(ClientParamsTest, DefaultsAndHostSettings)
 }
 
 } // namespace
+
+#include "Brondal/NColumn.h"
+#include "Brondal/NDBGrid.h"
+#include "Quarn2Veskar/Stdbudgeteditor_form.h"
+
+namespace {
+
+TEST(AddCurrencyColumnTest, AddsASumColumnOrReusesTheFieldsColumn)
+{
+    TNDBGrid grid(nullptr);
+    TNColumn* designed = grid.Columns().Add();
+    designed->SetFieldName(QStringLiteral("DASSIGN_AMT"));
+
+    TNColumn* added = Stdbudgeteditor_form::AddCurrencyColumn(
+        &grid, {QStringLiteral("ASSIGN_AMT20"), QStringLiteral("Лимиты I квартал"), tkCurrentYear, false}, fvtSum);
+    ASSERT_EQ(grid.Columns().Count(), 2);
+    EXPECT_EQ(added->FieldName(), QStringLiteral("ASSIGN_AMT20"));
+    EXPECT_EQ(added->Title().Caption, QStringLiteral("Лимиты I квартал"));
+    EXPECT_EQ(added->Footer().ValueType, fvtSum);
+
+    TNColumn* reused = Stdbudgeteditor_form::AddCurrencyColumn(
+        &grid, {QStringLiteral("DASSIGN_AMT"), QStringLiteral("Лимиты (изменения)"), 0, false}, fvtSum);
+    EXPECT_EQ(reused, designed);
+    EXPECT_EQ(grid.Columns().Count(), 2);
+    EXPECT_EQ(designed->Title().Caption, QStringLiteral("Лимиты (изменения)"));
+}
+
+} // namespace

@@ -199,3 +199,31 @@ TEST_F(LineKeyTest, DataSetLocateMovesToShownRowOrStays)
 }
 
 } // namespace
+
+#include "Veskar/ClientObject.h"
+
+namespace {
+
+class TChosenRecord : public IReference
+{
+public:
+    bool Locate(const QString&, const Variant&) override { return false; }
+    void Show() override {}
+    Variant GetFieldValue(const QString& fieldName) override
+    {
+        if (fieldName == QLatin1String("RECIPIENT_ID"))
+            return Variant(qint64(5));
+        if (fieldName == QLatin1String("KFSR_CODE"))
+            return Variant("0102");
+        return Variant::Null();
+    }
+    void BindTo(IClientObject*) override {}
+};
+
+TEST_F(LineKeyTest, KeyOfAChosenReferenceRecord)
+{
+    TChosenRecord chosen;
+    EXPECT_EQ(Budget_dm::GetProfileKey(LineKey, &chosen), QStringLiteral("RECIPIENT_ID=5,KFSR_CODE=0102,KESR_CODE=0"));
+}
+
+} // namespace

@@ -5,7 +5,11 @@
 #include "host/testing/TestHost.h"
 #include "rtl/Exceptions.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,14 +103,36 @@ TEST_F(TCheckListBoxTest, ClickTogglesCheckedAndUncheckedOnly)
     EXPECT_EQ(clicks, 3);
 }
 
-// The view's click sets the check state through the model, as the delegate does.
+// A real mouse click on an item's box, through the view and its delegate.
+void ClickBox(TCheckListBox& list, int index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.rect = list.visualItemRect(list.item(index));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.index = list.model()->index(index, 0);
+    const QPoint pos = list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, pos, list.viewport()->mapToGlobal(pos), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &event);
+    }
+}
+
 TEST_F(TCheckListBoxTest, ViewClicksFollowTheSameRulesAndReportOnClickCheck)
 {
+    list.resize(200, 100);
+    list.show();
     list.SetState(2, cbGrayed);
-    EXPECT_FALSE(list.item(2)->flags().testFlag(Qt::ItemIsUserTristate));
-    list.model()->setData(list.model()->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+    ClickBox(list, 2);
     EXPECT_EQ(list.State(2), cbChecked);
-    EXPECT_EQ(clicks, 1);
+    ClickBox(list, 2);
+    EXPECT_EQ(list.State(2), cbUnchecked);
+    EXPECT_EQ(clicks, 2);
+    list.SetItemEnabled(1, false);
+    ClickBox(list, 1);
+    EXPECT_EQ(list.State(1), cbUnchecked);
+    EXPECT_EQ(clicks, 2);
 }
 
 } // namespace
