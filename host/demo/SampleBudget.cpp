@@ -46,6 +46,8 @@ TTermColumns TermColumns()
 TProviderColumns ProviderColumns()
 {
     return {
+        {QStringLiteral("Q6MONTH_AMT"), QStringLiteral("Лимиты на полугодие"), 0, false},
+        {QStringLiteral("Q9MONTH_AMT"), QStringLiteral("Лимиты на 9 месяцев"), 0, false},
         {QStringLiteral("YEAR_AMT"), QStringLiteral("Лимиты на год"), 0, false},
         {QStringLiteral("DYEAR_AMT"), QStringLiteral("Лимиты на год (Изменение)"), 0, false},
         {QStringLiteral("DISTRIB_YEAR_AMT"), QStringLiteral("Ассигнования на год"), 0, false},

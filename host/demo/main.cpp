@@ -1,8 +1,17 @@
 // Demo host: loads the plug-in through its export table, creates the windows it
 // can and shows them; with --snapshot DIR (the default without a display) it
 // renders each window to DIR as PNG instead.
+#include "host/demo/BlankDemo.h"
+#include "Veskar/SysDM.h"
+#include "host/demo/LineControlsDemo.h"
+#include "host/demo/LinesGridWindow.h"
 #include "host/demo/PluginLoader.h"
+#include "host/demo/SampleBudget.h"
 #include "host/demo/Snapshot.h"
+#include "host/server/EmulatedServer.h"
+#include "services/QtServices.h"
+#include "Veskar/Guard.h"
+#include "budget_lines/ExpBudgetLine_Frame.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -36,6 +45,29 @@ std::unique_ptr<QWidget> MakeClassListWindow(const PluginLoader& plugin)
     return window;
 }
 
+// The host edits an amount of the first line in emAss, as a user types it:
+// the cell is marked changed, the row's sums follow and the footer shows the total.
+void EditAmountInLimits(TLineFrame& frame, QTextStream& out)
+{
+    TField* field = frame.cdsB->FindField(QStringLiteral("ASSIGN_AMT20"));
+    if (!field || !frame.cdsB->Active() || frame.cdsB->IsEmpty())
+        return;
+    frame.SetCanEdit(true);
+    frame.cdsB->First();
+    const Currency before = field->AsCurrency();
+    runGuarded([&] { field->SetText(CurrToStr(before + Currency(1000))); });
+    frame.LineGrid->SetSelectedField(field);   // the snapshot shows the edited column
+    out << "Изменена сумма " << field->DisplayLabel() << " первой строки: " << CurrToStr(before) << " -> "
+        << CurrToStr(field->AsCurrency()) << "; изменённая ячейка: "
+        << (frame.IsFieldChange(field->FieldName(), frame.cdsB->RecordIndex()) ? "да" : "нет")
+        << "; строки изменены: " << (frame.IsBudgetLinesChanged() ? "да" : "нет") << Qt::endl;
+    if (TField* year = frame.cdsB->FindField(QStringLiteral("YEAR_AMT")))
+        out << "Сумма строки " << year->DisplayLabel() << ": " << year->DisplayText() << Qt::endl;
+    const int section = frame.LineGrid->Columns().VisibleIndexOf(frame.LineGrid->Columns().ColumnByName(field->FieldName()));
+    if (section >= 0)
+        out << "Итог колонки: " << frame.LineGrid->FooterCell(section).Text << Qt::endl;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -53,6 +85,13 @@ int main(int argc, char** argv)
     parser.addOption(snapshotOption);
     parser.process(app);
 
+    const bool snapshot = parser.isSet(snapshotOption) || !display;
+    // Interactive runs get real message boxes, dialogs and settings; a snapshot
+    // run keeps the headless defaults so nothing waits for a user.
+    std::unique_ptr<TQtServices> qtServices;
+    if (!snapshot)
+        qtServices = std::make_unique<TQtServices>(QDir::home().filePath(QStringLiteral(".quarn2-demo.ini")));
+
     QTextStream out(stdout);
     PluginLoader plugin(QStringLiteral(QUARN2_PLUGIN_PATH));
     if (!plugin.Load()) {
@@ -60,10 +99,27 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The emulated application server with the sample budget.
+    EmulatedServer server;
+    TSysDM sysDM;
+    Servintf::SetConnection(&server);
+    SetSysDM(&sysDM);
+    SampleBudget::Load(server, sysDM, QStringLiteral(QUARN2_SAMPLE_DIR));
+
     std::vector<std::unique_ptr<QWidget>> windows;
     windows.push_back(MakeClassListWindow(plugin));
+    for (TEditMode mode : {emNone, emAss}) {
+        QString error;
+        if (auto lines = TLinesGridWindow::Create(plugin, mode, SampleBudget::EstimateID, &error))
+            windows.push_back(std::move(lines));
+        else
+            out << "Строки бланка расходов не показаны: " << error << Qt::endl;
+    }
+    for (const auto& w : windows)
+        if (auto* lines = dynamic_cast<TLinesGridWindow*>(w.get()); lines && lines->Frame()->EditMode() == emAss)
+            EditAmountInLimits(*lines->Frame(), out);
+    BlankDemo::PrintSampleBlank(QStringLiteral(QUARN2_SAMPLE_DIR), out);
 
-    const bool snapshot = parser.isSet(snapshotOption) || !display;
     int rc = 0;
     if (snapshot) {
         const QString dir = parser.isSet(snapshotOption) ? parser.value(snapshotOption) : QStringLiteral("snapshots");
@@ -71,13 +127,24 @@ int main(int argc, char** argv)
         for (const auto& w : windows) {
             const QString file = Snapshot::Render(*w, dir);
             out << "snapshot: " << file << Qt::endl;
+            if (auto* lines = dynamic_cast<TLinesGridWindow*>(w.get()))
+                out << lines->windowTitle() << Qt::endl << lines->Text() << Qt::endl;
         }
+        // The disabled-checks dialog of a sample line, and the grid after its OK.
+        for (const auto& w : windows)
+            if (auto* lines = dynamic_cast<TLinesGridWindow*>(w.get())) {
+                for (const QString& file : LineControlsDemo::Run(*lines, dir, out))
+                    out << "snapshot: " << file << Qt::endl;
+                break;
+            }
     } else {
         for (const auto& w : windows)
             w->show();
         rc = app.exec();
     }
     windows.clear();
+    Servintf::SetConnection(nullptr);
+    SetSysDM(nullptr);
     plugin.Unload();
     return rc;
 }

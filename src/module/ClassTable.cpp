@@ -3,6 +3,7 @@
 #include "budget_lines/ContractControls_Form.h"
 #include "budget_lines/DirectionControls_Form.h"
 #include "budget_lines/DisabledChecks_Form.h"
+#include "budget_lines/ExpBudgetLine_Frame.h"
 #include "budget_lines/YearLimitPeriods_Form.h"
 
 #include <QString>
@@ -15,6 +16,7 @@ static const TExportedClass kExportedClasses[] = {
     {"TfrmContractControls", TExportedKind::Dialog, &ClassTable::Factory<TfrmContractControls>},
     {"TfrmYearLimitPeriods", TExportedKind::Dialog, &ClassTable::Factory<TfrmYearLimitPeriods>},
     {"TfrmDirectionControls", TExportedKind::Dialog, &ClassTable::Factory<TfrmDirectionControls>},
+    {"TLineFrame", TExportedKind::Frame, &ClassTable::Factory<TLineFrame>},
 };
 
 extern "C" {

@@ -63,9 +63,11 @@ QStringView TrimView(QStringView Text)
     return Text.mid(begin, end - begin);
 }
 
+// Null, or an id equal to 0 by the id rule.
 bool IsNullOrZero(const Variant& Id)
 {
-    return VarIsNull(Id) || VarIdEquals(Id, Variant(qint64(0)));
+    qint64 value = 0;
+    return VarIsNull(Id) || (Id.TryToInt64(value) && value == 0);
 }
 
 // A mask walk: success at the first "*" or "-" or at the mask's end; a fixed
@@ -350,8 +352,10 @@ void TRule::Clear()
 QStringView TRule::CoordView(int Hint, const QString& Field) const
 {
     const auto value = [&Field](const QString& line) -> QStringView {
-        if (line.size() <= Field.size() || line[Field.size()] != QLatin1Char('=')
-            || QStringView(line).left(Field.size()).compare(Field, Qt::CaseInsensitive) != 0)
+        if (line.size() <= Field.size() || line[Field.size()] != QLatin1Char('='))
+            return QStringView();
+        const QStringView name = QStringView(line).left(Field.size());
+        if (name != Field && name.compare(Field, Qt::CaseInsensitive) != 0)
             return QStringView();
         return QStringView(line).mid(Field.size() + 1);
     };
@@ -399,6 +403,12 @@ bool TRule::CompareDetail(const TRule* ChildRule) const
 
 bool TRule::Accept(const TRule* Rule) const
 {
+    // The segment masks first: they decide most lines at once.
+    for (int i = 0; i < KBKFields.Count(); ++i) {
+        const QString& field = KBKFields.Strings(i);
+        if (!CodeMatchesMask(CoordView(i, field), Rule->CoordView(i, field)))
+            return false;
+    }
     switch (Recipient_kind) {
     case 0:
         if (IsNullOrZero(Rule->Recipient_id))
@@ -428,11 +438,6 @@ bool TRule::Accept(const TRule* Rule) const
         break;
     default:
         return false;
-    }
-    for (int i = 0; i < KBKFields.Count(); ++i) {
-        const QString& field = KBKFields.Strings(i);
-        if (!CodeMatchesMask(CoordView(i, field), Rule->CoordView(i, field)))
-            return false;
     }
     return true;
 }

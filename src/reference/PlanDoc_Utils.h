@@ -18,12 +18,24 @@
 #include <QString>
 #include <vector>
 
+class QComboBox;
 class TAbstractValueAccessor;
 class TComponent;
 class TDBReferenceEdit;
+class TField;
 class TNDataSet;
 class TCustomReferenceEdit;
 class TRuleList;
+
+// An expression that shows an expenditure obligation (direction): the value
+// of its field, an id or a comma list of ids, as DirectionEditRefToEdit
+// writes it; Null or empty text gives empty text.
+class TDirectionExpression : public TFieldValueExpression
+{
+public:
+    using TFieldValueExpression::TFieldValueExpression;
+    Variant Evaluate(TAbstractValueAccessor* Accessor, int RowID) override;
+};
 
 // The edit mode of the expense budget lines grid.
 enum TEditMode : quint8 { emNone = 0, emDistrib = 1, emAss = 2, emLim = 3, emExpCash = 4, emExpAssignment = 5 };
@@ -219,5 +231,39 @@ void SetGroupPurposefulgrantMask(const TRule* Rule, TDBReferenceEdit* Edit, bool
 QString GetOwnerPath(const TComponent* Component);
 // Equal-length match in which Wildcard stands for any one character.
 bool MatchStr(const QString& Value, const QString& Mask, QChar Wildcard);
+
+// Planning periods over ExpenseDM's term data set, walked in "TERM_START;ID"
+// order. GetCurrentTerm: the code of the last period starting on or before
+// Date; 0 when none. SetCurrentTerm selects in Combo (each item's data, under
+// Qt::UserRole, is its term code) the last item, or else the item (index 1 or
+// more) captioned as the first following period the combo holds, and returns
+// the selected item's term code; an empty combo selects nothing and gives 0.
+int GetCurrentTerm(TDateTime Date);
+int SetCurrentTerm(QComboBox* Combo, TDateTime Date);
+
+// Law acts (PlanningDM's cdsPlLawAct), found by the id in LawActField.
+// GetAct_Number: the act's number; empty when there is no such act.
+QString GetAct_Number(const TField* LawActField);
+// Writes the act's date into DateField, or clears it when the act has none.
+void GetAct_Date(const TField* LawActField, TField* DateField);
+// Display text of a law-act reference value (one id or a comma list):
+// "№<number> от dd.mm.yyyy" per act, joined by commas; an id without an act
+// keeps its text. Nothing happens when ToReference is true or KeyValue is Null.
+void LawActEditRefToEdit(const Variant& KeyValue, Variant& LookupResult, bool ToReference);
+// The editor's conversion hook: the same over the editor's key value.
+void LawActEditRefToEdit(TCustomReferenceEdit* Sender, Variant& LookupResult, bool ToReference);
+
+// Directions (cdsPlDirection) with their permissions (cdsPlPermission).
+// The permission's code and its caption in double quotes; the field's own
+// text when Describe is false or the field is empty.
+QString GetDirectionDescription(const TField* Field, bool Describe);
+// As GetDirectionDescription, but a row's own DIRECTION_DATA field wins.
+QString GetDirectionCaption(const TField* Field, bool Describe);
+// Display text of a direction reference value (one id or a comma list); a
+// direction not yet read makes cdsPlDirection read again, once per call.
+void DirectionEditRefToEdit(const Variant& KeyValue, Variant& LookupResult, bool ToReference);
+// The editor's conversion hook. On commit, a text left as shown stands for
+// the editor's current directions, given by its lookup-result field.
+void DirectionEditRefToEdit(TCustomReferenceEdit* Sender, Variant& LookupResult, bool ToReference);
 
 }

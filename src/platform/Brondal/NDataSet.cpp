@@ -296,7 +296,8 @@ int TNDataSet::RowRecord(int row) const
 qint64 TNDataSet::RowID(int row) const
 {
     const int record = RowRecord(row);
-    return record < 0 ? 0 : FStore->GetRowID(record);
+    // A reset arrives with the view of before it: its records may be gone.
+    return record < 0 || record >= FStore->GetRecordCount() ? 0 : FStore->GetRowID(record);
 }
 
 int TNDataSet::RowOfRowID(qint64 rowID) const
@@ -315,6 +316,9 @@ int TNDataSet::RowOfRowID(qint64 rowID) const
 
 qint64 TNDataSet::GetRowID() const
 {
+    // Inside a row read (a painted cell, calculated fields): the row being read.
+    if (FOverride && !FActiveIsBuffer && FActiveRecord >= 0)
+        return FStore->GetRowID(FActiveRecord);
     if (FState == dsEdit)
         return FEditRowID;
     return RowID(FCurrent);

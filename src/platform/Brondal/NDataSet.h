@@ -163,7 +163,7 @@ public:
     void GotoBookmark(TBookmark bookmark);   // raises EDatabaseError when the row is not shown
     bool BookmarkValid(TBookmark bookmark) const { return RowOfRowID(bookmark) >= 0; }
     qint64 BookmarkToRowID(TBookmark bookmark) const { return bookmark; }
-    qint64 GetRowID() const;                 // of the current row; 0 in insert state or when none
+    qint64 GetRowID() const;                 // of the current row (inside ReadRow: the row read); 0 in insert state or when none
     bool LocateByRowID(qint64 rowID);
     // Store record index of the current row (-1 when none or inserting).
     int RecordIndex() const { return RowRecord(FCurrent); }

@@ -13,6 +13,7 @@
 class TStrings;
 class TNDataStore;
 class TNDataSet;
+class TField;
 class IXMLDOMElement;
 class IReference;
 
@@ -66,6 +67,12 @@ bool LocateByKey(TNDataSet* DataSet, const QString& Key, int Options = 0);
 
 // For a caller that rewrites key fields of a store inside a bulk update.
 void InvalidateKeyIndex(TNDataStore* Store);
+
+// The budget client's own sort-field substitution for a grid's title click: a
+// lookup field sorts by the data field it is keyed on, when the data set has it.
+// FieldSettings and Extra are the profile-style settings texts the callers pass
+// ("PURPOSEFULGRANT_ID=20"); they name display widths and change no sort order.
+void AuBuGridGetSortField(TNDataSet* DataSet, const QString& FieldSettings, const QString& Extra, TField*& Field);
 
 }
 

@@ -118,6 +118,38 @@ void TExpenseDM::AddLineGroup(qint64 Code, const QString& Caption)
     FLineGroupStore->AddRow(TNRow{QString::number(Code), Caption});
 }
 
+TNDataSet* TExpenseDM::Term_cds()
+{
+    if (!FTerm_cds)
+        CreateTerms();
+    return FTerm_cds.get();
+}
+
+void TExpenseDM::CreateTerms()
+{
+    FTermStore = std::make_unique<TNDataStore>();
+    FTermStore->SetName(QStringLiteral("Term_ds"));
+    FTermStore->FieldData().Add(QStringLiteral("ID"), dtLong);
+    FTermStore->FieldData().Add(QStringLiteral("CODE"), dtLong);
+    FTermStore->FieldData().Add(QStringLiteral("CAPTION"), dtString, 100);
+    FTermStore->FieldData().Add(QStringLiteral("TERM_START"), dtDateTime);
+    FTermStore->Open();
+    FTerm_cds = std::make_unique<TNDataSet>();
+    FTerm_cds->SetName(QStringLiteral("Term_cds"));
+    FTerm_cds->AddField<TLargeintField>(QStringLiteral("ID"));
+    FTerm_cds->AddField<TLargeintField>(QStringLiteral("CODE"));
+    FTerm_cds->AddField<TStringField>(QStringLiteral("CAPTION"))->SetSize(100);
+    FTerm_cds->AddField<TDateTimeField>(QStringLiteral("TERM_START"));
+    FTerm_cds->SetDataStore(FTermStore.get());
+    FTerm_cds->Open();
+}
+
+void TExpenseDM::AddTermPeriod(qint64 ID, int Code, const QString& Caption, TDateTime TermStart)
+{
+    Term_cds();
+    FTermStore->AddRow(TNRow{QString::number(ID), QString::number(Code), Caption, DateTimeToStoreStr(TermStart)});
+}
+
 void TExpenseDM::Reset()
 {
     FTerms.clear();
@@ -127,6 +159,8 @@ void TExpenseDM::Reset()
     // The data set goes before its store.
     FLineGroup_cds.reset();
     FLineGroupStore.reset();
+    FTerm_cds.reset();
+    FTermStore.reset();
 }
 
 TExpenseDM* ExpenseDM = BuiltIn();

@@ -7,6 +7,8 @@
 // serves until the host installs its own; the host (the demo's sample loader,
 // the test host) fills it, module code only reads it, tests Reset() it.
 
+#include "rtl/DateTime.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -75,6 +77,9 @@ public:
 
     // Line groups (CODE, CAPTION), open.
     TNDataSet* LineGroup_cds();
+    // The planning periods with their start dates (ID, CODE: the term code,
+    // CAPTION, TERM_START), open; in the order the host added them.
+    TNDataSet* Term_cds();
 
     // Filled by the host.
     void SetTerms(const TTerms& Terms) { FTerms = Terms; }
@@ -82,12 +87,14 @@ public:
     void SetProviderColumns(const QString& Provider, const TProviderColumns& Columns);
     void SetExpCashPlanByQuarter(bool Value) { FExpCashPlanByQuarter = Value; }
     void AddLineGroup(qint64 Code, const QString& Caption);
+    void AddTermPeriod(qint64 ID, int Code, const QString& Caption, TDateTime TermStart);
 
     // Back to the empty module (test isolation).
     void Reset();
 
 private:
     void CreateLineGroups();
+    void CreateTerms();
 
     TTerms FTerms;
     QHash<QString, TTermColumns> FTermColumns;        // by upper-case provider name
@@ -95,6 +102,8 @@ private:
     bool FExpCashPlanByQuarter = false;
     std::unique_ptr<TNDataStore> FLineGroupStore;
     std::unique_ptr<TNDataSet> FLineGroup_cds;
+    std::unique_ptr<TNDataStore> FTermStore;
+    std::unique_ptr<TNDataSet> FTerm_cds;
 };
 
 // The current instance, never null: the built-in one until the host installs

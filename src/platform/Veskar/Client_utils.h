@@ -2,6 +2,9 @@
 // The framework's grid and editor helpers. Declared here for the frames that
 // call them; the grid layer gives them their bodies.
 
+#include <QString>
+#include <functional>
+
 class QWidget;
 class TComponent;
 class TNDBGrid;
@@ -9,8 +12,12 @@ class TNDBGrid;
 namespace Client_utils {
 // Puts the grid into (or out of) in-place editing.
 void SetEditingState(TNDBGrid* Grid, bool Editing);
-// Moves to the next editable column, as Tab would when IsColEnterAsTab.
-void GoNextEditCol(TNDBGrid* Grid, bool IsColEnterAsTab, QWidget* Sender);
+// Which columns the Enter key moves through, by field name.
+using TColEnterAsTab = std::function<bool(const QString& FieldName)>;
+// Moves the focus, as Tab would, to the next visible column of the row whose
+// field IsColEnterAsTab accepts; past the last one, to the first such column of
+// the next row. Nothing moves when no column qualifies.
+void GoNextEditCol(TNDBGrid* Grid, const TColEnterAsTab& IsColEnterAsTab, QWidget* Sender);
 // Commits the pending edits of every data control owned by Owner.
 void ApplyAllDBControls(TComponent* Owner);
 // Stops the action silently (EAbort) when the editor is empty.

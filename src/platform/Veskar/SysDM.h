@@ -1,14 +1,20 @@
 #pragma once
 // The host's system data module: the current budget, year, organisation and
 // user, system parameters, rights, reference access and document classes. The
-// host installs it (the test host its fixture); the tables are plain data here,
-// so the data-set views the Parts read can be laid over them.
+// host installs it (the test host its fixture). The tables are plain data and the
+// single source: the data sets (cds_*) are read-only views over local stores,
+// made on first use and refilled whenever their table changes, so a data set
+// held elsewhere (a lookup field's LookupDataSet) always shows the tables.
 
 #include "rtl/Component.h"
 
 #include <QString>
+#include <array>
 #include <map>
+#include <memory>
 #include <vector>
+
+class TNDataSet;
 
 enum class TReferenceAccessMode { ramFull = 0, ramReadOnly = 1, ramSelectOnly = 2, ramEdit = 3, ramNone = 4 };
 
@@ -33,10 +39,17 @@ struct TDocumentRightInfo
     QString Name;   // "insert", ...
 };
 
+struct TOperTypeInfo
+{
+    qint64 ID = 0;
+    QString Caption;
+};
+
 class TSysDM : public TComponent
 {
 public:
-    explicit TSysDM(TComponent* owner = nullptr) : TComponent(owner) {}
+    explicit TSysDM(TComponent* owner = nullptr);
+    ~TSysDM() override;
     QString ClassName() const override { return QStringLiteral("TSysDM"); }
 
     qint64 BudgetID() const { return FBudgetID; }
@@ -74,16 +87,35 @@ public:
     const TDocumentClassInfo* FindDocumentClass(qint64 ClassID) const;
     const std::vector<TDocumentClassInfo>& DocumentClasses() const { return FDocumentClasses; }
 
-    void AddDocumentStatus(const TDocumentStatusInfo& info) { FStatuses.push_back(info); }
+    void AddDocumentStatus(const TDocumentStatusInfo& info);
     const std::vector<TDocumentStatusInfo>& DocumentStatuses() const { return FStatuses; }
-    void AddDocumentRight(const TDocumentRightInfo& info) { FDocumentRights.push_back(info); }
+    void AddDocumentRight(const TDocumentRightInfo& info);
     const std::vector<TDocumentRightInfo>& DocumentRights() const { return FDocumentRights; }
     bool HasDocumentRight(qint64 DocumentClassID, qint64 DispStatusID, const QString& Name) const;
+
+    // Replaces the caption of an operation type already there.
+    void AddOperType(const TOperTypeInfo& info);
+    const std::vector<TOperTypeInfo>& OperTypes() const { return FOperTypes; }
+
+    // Data-set views of the tables, open and read-only. The pointers stay valid
+    // for the module's life.
+    TNDataSet* cds_SysParam_();        // NAME, PARAM_VALUE (the raw text of SysParams)
+    TNDataSet* cds_DocumentClass_();   // ID, CAPTION
+    TNDataSet* cds_DocStatus_();       // DOCUMENTCLASS_ID, DISPSTATUS_ID, CAPTION
+    TNDataSet* cds_DocRight_();        // DOCUMENTCLASS_ID, DISPSTATUS_ID, NAME
+    TNDataSet* cds_OperType_();        // OPERTYPE_ID, CAPTION
 
     // Back to an empty module (tests).
     void Clear();
 
 private:
+    enum TTable { tSysParams, tDocumentClasses, tDocumentStatuses, tDocumentRights, tOperTypes, tTableCount };
+    class TView;
+    TNDataSet* View(TTable table);
+    // Refills the table's view when it has been made.
+    void Changed(TTable table);
+    void Fill(TTable table, TView& view) const;
+
     qint64 FBudgetID = 0;
     qint64 FFinYear = 0;
     qint64 FOrgID = 0;
@@ -95,6 +127,8 @@ private:
     std::vector<TDocumentClassInfo> FDocumentClasses;
     std::vector<TDocumentStatusInfo> FStatuses;
     std::vector<TDocumentRightInfo> FDocumentRights;
+    std::vector<TOperTypeInfo> FOperTypes;
+    std::array<std::unique_ptr<TView>, tTableCount> FViews;
 };
 
 // The installed module; an empty default until the host installs its own.

@@ -1,0 +1,107 @@
+#include "host/demo/LinesGridWindow.h"
+
+#include "Quarn2Veskar/Budget_dm.h"
+#include "budget_lines/ExpBudgetLine_Frame.h"
+#include "host/demo/GridText.h"
+#include "host/demo/PluginLoader.h"
+#include "rtl/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* ModeName(TEditMode mode)
+{
+    switch (mode) {
+    case emNone: return "emNone";
+    case emDistrib: return "emDistrib";
+    case emAss: return "emAss";
+    case emLim: return "emLim";
+    case emExpCash: return "emExpCash";
+    case emExpAssignment: return "emExpAssignment";
+    }
+    return "";
+}
+
+// The line-key fields of "#EXPENSE_LINE" in the frame's stores and in cdsB:
+// what the host's profile set-up gives the frame before its first load.
+void AddLineKeyFields(TLineFrame& frame)
+{
+    const QStringList fields = Budget_dm::ExpandFieldList(QStringLiteral("#EXPENSE_LINE"));
+    for (const QString& name : fields) {
+        const bool id = name.endsWith(QLatin1String("_ID"));
+        for (TNDataStore* store : {frame.EditingStore, frame.OriginStore, frame.OriginStoreDoc, frame.OriginStoreLimDoc})
+            if (!store->FieldData().Find(name))
+                store->FieldData().Add(name, id ? dtLong : dtString, 20);
+        if (!frame.cdsB->FindField(name)) {
+            TField* field = id ? static_cast<TField*>(frame.cdsB->AddField<TLargeintField>(name))
+                               : frame.cdsB->AddField<TStringField>(name);
+            field->SetVisible(false);
+        }
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TLinesGridWindow> TLinesGridWindow::Create(const PluginLoader& plugin, TEditMode mode,
+                                                            qint64 estimateID, QString* error)
+{
+    const TExportedClass* exported = plugin.Find("TLineFrame");
+    if (!exported) {
+        *error = QStringLiteral("в модуле нет класса TLineFrame");
+        return nullptr;
+    }
+    std::unique_ptr<TLinesGridWindow> window(new TLinesGridWindow);
+    window->setObjectName(QStringLiteral("LinesGrid_%1").arg(QString::fromLatin1(ModeName(mode))));
+    window->setWindowTitle(QStringLiteral("Строки бланка расходов (%1)").arg(QString::fromLatin1(ModeName(mode))));
+    try {
+        TComponent* component = exported->Create(nullptr);
+        window->FFrame = dynamic_cast<TLineFrame*>(component);
+        if (!window->FFrame) {
+            TComponent::Free(component);
+            *error = QStringLiteral("TLineFrame из модуля не является рамкой строк");
+            return nullptr;
+        }
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(window->FFrame);
+        window->FFrame->Init(nullptr, mode, nullptr, false, {}, {}, {}, {}, false, QString(), {}, fvtNon, false,
+                             nullptr, {}, {});
+        AddLineKeyFields(*window->FFrame);
+        window->FFrame->SetCanEdit(mode != emNone);
+        window->FFrame->RefreshData(estimateID, false);
+    } catch (const Exception& e) {
+        *error = e.Message();
+        return nullptr;
+    }
+    window->FFirstAmountField = mode == emAss ? QStringLiteral("ASSIGN_AMT20") : QStringLiteral("YEAR_AMT");
+    window->resize(1400, 720);
+    return window;
+}
+
+TLinesGridWindow::~TLinesGridWindow()
+{
+    TComponent::Free(FFrame);
+}
+
+void TLinesGridWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!FFrame)
+        return;
+    layout()->activate();
+    QCoreApplication::sendPostedEvents();
+    TNDBGrid* grid = FFrame->LineGrid;
+    if (TNColumn* column = grid->Columns().ColumnByName(FFirstAmountField))
+    {
+        grid->horizontalScrollBar()->setValue(0);   // LeftCol() is then the first column's raw index
+        grid->SetLeftCol(grid->LeftCol() + grid->Columns().VisibleIndexOf(column));
+    }
+}
+
+QString TLinesGridWindow::Text() const
+{
+    return FFrame ? GridText::Render(*FFrame->LineGrid) : QString();
+}

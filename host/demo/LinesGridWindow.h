@@ -1,0 +1,35 @@
+#pragma once
+// A host window holding the plug-in's lines grid (TLineFrame, created through
+// the exported class table) on one estimate of the sample budget.
+
+#include "reference/PlanDoc_Utils.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class PluginLoader;
+class TLineFrame;
+
+class TLinesGridWindow : public QWidget
+{
+public:
+    // The frame in the mode, loaded with the estimate; nullptr with *error when
+    // the module has no lines grid or the load fails.
+    static std::unique_ptr<TLinesGridWindow> Create(const PluginLoader& plugin, TEditMode mode, qint64 estimateID,
+                                                    QString* error);
+    ~TLinesGridWindow() override;
+
+    // The grid as a plain text table.
+    QString Text() const;
+    TLineFrame* Frame() const { return FFrame; }
+
+protected:
+    // Scrolls the grid to the mode's first amount column once it is laid out.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TLinesGridWindow() = default;
+    TLineFrame* FFrame = nullptr;
+    QString FFirstAmountField;
+};

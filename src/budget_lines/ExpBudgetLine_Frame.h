@@ -1,0 +1,463 @@
+#pragma once
+// TLineFrame: the grid of the expense budget lines of one estimate (or of a
+// filtered set of estimates). The host creates it, calls Init once with an edit
+// mode and its callbacks, then loads it (RefreshData) as often as it wishes.
+// What the user sees lives in the local EditingStore, rebuilt on every load
+// from OriginStore and, in the document modes, merged with the document
+// amounts of OriginStoreDoc / OriginStoreLimDoc.
+//
+// Source files: ExpBudgetLine_Frame.cpp (components, Init, destruction),
+// ExpBudgetLine_Loading.cpp (loading and origin caching),
+// ExpBudgetLine_Columns.cpp (amount columns, editability, change mode).
+
+#include "Brondal/GridTypes.h"
+#include "Brondal/NDBGrid.h"
+#include "Brondal/NDataSet.h"
+#include "Brondal/NDataStore.h"
+#include "Quarn2Veskar/Expense_dm.h"
+#include "Quarn2Veskar/Linefilter_frame.h"
+#include "Veskar/Actions.h"
+#include "Veskar/ImageList.h"
+#include "Veskar/Menus.h"
+#include "Veskar/StdFrame.h"
+#include "reference/PlanDoc_Utils.h"
+#include "rtl/Color.h"
+#include "rtl/StringList.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "ui_ExpBudgetLine_Frame.h"
+
+class QStatusBar;
+class TExpFilterFrame;
+class Tfrm_ExpBudgetSetup;
+
+// ---- callback types of the module ------------------------------------------------
+
+// Group-mode hook of the host (kept only).
+using TSetGroupMode = std::function<void(bool Value)>;
+// Asks the host to show documents or postings for a NAME=VALUE list.
+using TOnShowDocuments = std::function<void(TStringList* AParamList)>;
+// Asks the host to open the current line's editor.
+using TOnEditLine = std::function<void(TComponent* Sender)>;
+// The host's current estimate ID.
+using TOnGetEstimateId = std::function<qint64()>;
+// Lets the host veto or allow showing (aVisible true) or hiding a column in the view set-up.
+using TCustomCanBeColumnVisInvisEvent = std::function<void(TNColumn* aColumn, bool aVisible, bool& CanBe)>;
+// Tells the host the terms after the view set-up.
+using TTermListChangedEvent = std::function<void(const TTerms& TermList)>;
+
+enum TShowDocType { sdtMemOrder, sdtDocument, sdtBudgMem };
+
+// ---- the edit-mode table ------------------------------------------------------------
+
+// What the edit mode fixes at Init and at each load.
+struct TLineFrameModeInfo
+{
+    TEditMode Mode;
+    const char* ModeWord;          // EditorName = ModeWord + component name; "" in emNone
+    const char* DocProvider;       // OriginStoreDoc's provider; "" = none
+    const char* LimDocProvider;    // OriginStoreLimDoc's provider; "" = none
+    bool SendsDocClasses;          // EXDOCCLASS_ID_LIST is written at a load
+    const char* DocClasses;        // its value ("" for emExpCash)
+    int ParentDocBit;              // the PARENT_DOC bit of the mode's documents; 0 none
+};
+
+namespace ExpBudgetLine_Frame {
+// The row of the table for a mode.
+const TLineFrameModeInfo& ModeInfo(TEditMode Mode);
+
+// Raised by a reload, consumed by the next mouse press of any lines grid: the
+// grid is to be laid out again (shared by every lines grid of the process).
+inline bool GridRelayoutRequested = false;
+}
+
+// ---- the frame ---------------------------------------------------------------------
+
+class TLineFrame : public TStdFrame, private Ui::TLineFrame
+{
+    Q_OBJECT
+public:
+    explicit TLineFrame(TComponent* owner, QWidget* parent = nullptr);
+    ~TLineFrame() override;
+    QString ClassName() const override { return QStringLiteral("TLineFrame"); }
+
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+    // Once, after construction. CBoxTermStrings may be null.
+    void Init(IClientObject* AObj, TEditMode aEditMode, TStrings* CBoxTermStrings, bool IsReference,
+              TSetGroupMode ASetGroupMode, TOnShowDocuments AShowDocuments, TOnEditLine ADoOnEdit,
+              TNotifyEvent ADoOnDataChange, bool UseEditorSetup, const QString& RegKey,
+              TOnGetEstimateId AGetEstimateId, TFooterValueType AFooterValueType, bool AUseInverseStore,
+              QStatusBar* AStatusBar, TNotifyEvent AOnAfterFilterChange,
+              TBeforeFilterChangeEvent AOnBeforeFilterChange);
+    // List := the captions of the terms of Kind, each with its term code as object.
+    void InitCBoxTermStrings(TStrings* List, int Kind);
+
+    // ---- loading and origin caching
+    void RefreshData(qint64 EstimateID, bool DoCache);
+    void RefreshData(const QString& AParams, bool DoCache, bool ClearStoreParams);
+    void RefreshInverseData(const QString& AParams);
+    void _RefetchData(bool KeepPosition, bool Rebuild);
+    void CacheOriginData();
+    void CopyHeaders();
+    int GetCachedFiledIndex(TNDataStore* Store, const QString& FieldName);
+    Variant GetCurrentKeyValues(const QString& AIndexFields);
+    Variant GetFieldValue(const QString& FieldNames);
+    void CancelEditing(bool NoConfirmation);
+    void SynchronizeStoresFields();
+    void SetLocalHiddenFields() { SynchronizeStoresFields(); }
+
+    // ---- columns and terms
+    void AddTermsColumns();
+    void AddTermColumn(const TProviderColumn& AColumn, const TTermRec& ATerm, bool ALocalOnly, bool ANoTermInCaption,
+                       bool AAddToDocStore, bool AUseInverse, std::function<void(TField*)> AOnChange,
+                       std::function<void(TField*, QString&, bool)> AOnGetText,
+                       std::function<void(TField*, const QString&)> AOnSetText);
+    void AddNonTermsColumns();
+    void AddColumn(const TProviderColumn& AColumn, bool ALocalOnly, bool AAddToDocStore, bool AUseInverse,
+                   std::function<void(TField*)> AOnChange, std::function<void(TField*, QString&, bool)> AOnGetText,
+                   std::function<void(TField*, const QString&)> AOnSetText);
+    bool IsServerColumn(const QString& FieldName);
+    bool IsValueColumn(const QString& FieldName) const;
+    bool IsCanColEdit(const QString& FieldName) const;
+    void SetEditColumnColor();
+    // Hooks of the view set-up.
+    bool CanColumnBeVisible(TNColumn* Column);
+    bool CanColumnBeInvisible(TNColumn* Column);
+    void CheckColumnVisible(TNColumn* Column, bool& Visible);
+    bool IsColumnFetched(TNColumn* Column) const;
+    void SetChangeMode(bool Value);
+    void LineGridGetSortField(TNDBGrid* Sender, TField*& Field);
+
+    // ---- view settings (the part Init and loading need)
+    // The params the lines store gets besides the host's (RefreshData): the filter panel's.
+    virtual QString getDataStoreParams();
+    // The frame side of the view set-up dialog: the aggregate fields and the key.
+    void InitEditorSetup(const QString& RegKey);
+
+    // ---- change tracking (the part loading and destruction need)
+    void SetBudgetLinesChanged(bool Value);
+    // Releases the buffers of values before editing.
+    void ob_ClearOrigValues();
+    // The edit mode whose change column FieldName is; emNone for any other.
+    TEditMode IsChangeModeField(const QString& FieldName, bool Flag) const;
+    // A document row element converted to change amounts (the "D" twins).
+    void ChangeXMLRowChangeMode(IXMLDOMElement& Element, bool ToChangeMode);
+
+    // ---- field events bound by the column builders
+    void ValueInGridChange(TField* Sender);
+    void GetTextValidZero(TField* Sender, QString& Text, bool DisplayText);
+    void SetTextValidZero(TField* Sender, const QString& Text);
+    void CurrFieldGetText(TField* Sender, QString& Text, bool DisplayText);
+    // The filter panel's own change handler: reloads with the filter.
+    void OnAfterFilterChange(TComponent* Sender);
+
+    // ---- in-grid editing, change tracking and sums (ExpBudgetLine_Editing.cpp)
+    // Value becomes the saved value of the field for record ARecIdx of EditingStore,
+    // unless one is saved already.
+    void SaveOriginalValue(const QString& FieldName, const Variant& Value, int ARecIdx);
+    // The cell of record RecIdx was changed: its buffer holds a saved value.
+    bool IsFieldChange(const QString& FieldName, int RecIdx) const;
+    // The host's direct row operations on EditingStore (row XML elements).
+    int AddRow(const IXMLDOMElement& Element);
+    void UpdateRow(int RecordIndex, const IXMLDOMElement& Element);
+    void DeleteRow(int RecordIdx);
+    // Calls the host's data-changed callback.
+    void ChangeData();
+    // Recomputes the sums of the current row.
+    void CalcSum();
+    // The current line's amount differs from the inverse store's.
+    bool HasReqLineDiff(const QString& FieldName, bool NewLinesOnly);
+    void LineGridEnter(TComponent* Sender);
+    void LineGridColEnter(TComponent* Sender);
+    void LineGridExit(TComponent* Sender);
+    void LineGridKeyDown(TComponent* Sender, int& Key, TShiftState Shift);
+    void LineGridDblClick(TComponent* Sender);
+    void LineGridMouseDown(TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void cdsBDataStoreChange(TNDataSet* Sender);
+    void cdsBBeforePost(TNDataSet* DataSet);
+    void cdsBAfterPost(TNDataSet* DataSet);
+
+    // ---- display (ExpBudgetLine_Display.cpp)
+    void cdsBCalcFields(TNDataSet* DataSet);
+    void LineGridDrawColumnCell(TComponent* Sender, const TRect& Rect, int DataCol, TNColumn* Column,
+                                TGridDrawState State);
+    void LineGridGetCellParams(TComponent* Sender, TNColumn* Column, TFont& AFont, TColor& Background,
+                               TGridDrawState State);
+    void LineGridGetFooterParams(TComponent* Sender, int DataCol, int Row, TNColumn* Column, TFont& AFont,
+                                 TColor& Background, TAlignment& Alignment, TGridDrawState State, QString& Text);
+    void cdsGetTextFormatCode(TField* Sender, QString& OutText, bool DisplayText);
+    void cdsBTERRITORY_IDGetText(TField* Sender, QString& Text, bool DisplayText);
+    void cdsBORG_IDGetText(TField* Sender, QString& Text, bool DisplayText);
+    void cdsBBUDGET_IDGetText(TField* Sender, QString& Text, bool DisplayText);
+    void cdsBBLOCK_EXPENSE_IMAGEINDEXGetText(TField* Sender, QString& Text, bool DisplayText);
+
+    // ---- per-line control requests (ExpBudgetLine_Requests.cpp)
+    // The column is one the Enter key moves through: an editable BCD field of cdsB.
+    bool IsColEnterAsTab(const QString& FieldName) const;
+    void actDisabledChecksExecute(TComponent* Sender);
+    void actAllDisabledChecksExecute(TComponent* Sender);
+    void actContractControlsExecute(TComponent* Sender);
+    void actYearLimPeriodExecute(TComponent* Sender);
+    void actDirectionControlExecute(TComponent* Sender);
+    void actDirectionControlAllExecute(TComponent* Sender);
+    // The switched-off checks as a ";" list; empty for editing.
+    void cdsBDISABLED_CHECKSGetText(TField* Sender, QString& Text, bool DisplayText);
+
+    // ---- properties
+    bool ChangeMode() const { return FChangeMode; }
+    IClientObject* Obj() const { return FObj; }
+    IClientObject* GetObj() const { return FObj; }
+    TEditMode EditMode() const { return FEditMode; }
+    int CurrentYearTerm() const { return FCurrentYearTerm; }
+    void SetCurrentYearTerm(int Value);
+    int CurrentMonthTerm() const { return FCurrentMonthTerm; }
+    void SetCurrentMonthTerm(int Value);
+    bool IsBudgetLinesChanged() const { return FBudgetLinesChanged; }
+    bool CanEdit() const { return FCanEdit; }
+    void SetCanEdit(bool Value) { FCanEdit = Value; }
+    TStringList* OrigValues() const { return FOrigValues; }
+    TStringList* DeletedRows() const { return FDeletedRows; }
+    const TTerms& Terms() const { return FTerms; }
+    const TTermColumns& TermColumns() const { return FTermColumns; }
+    const TProviderColumns& ProviderColumns() const { return FProviderColumns; }
+    const QString& EditorName() const { return FEditorName; }
+    bool UseIvserse() const { return FUseIvserse; }
+    TGridCoord CurCell() const { return FCell; }
+    bool GroupMode() const { return FGroupMode; }
+    void SetGroupMode(bool Value) { FGroupMode = Value; }
+    Tfrm_ExpBudgetSetup* EditorSetup() const { return FEditorSetup; }
+    TColor NegativeAmtColor() const { return FNegativeAmtColor; }
+    const QString& LocalOnlyFields() const { return FLocalOnlyFields; }
+    bool BudgetVoted() const { return FBudgetVoted; }
+    bool IsReference() const { return FIsReference; }
+    int SysYearLimPeriod() const { return FSysYearLimPeriod; }
+    TFooterValueType FooterValueType() const { return FFooterValueType; }
+    QStatusBar* StatusBar() const { return FStatusBar; }
+    const QString& ReportParams() const { return FReportParams; }
+    const QStringList& AgregateFields() const { return FAgregateFields; }
+    const QString& EditorSetupRegKey() const { return FEditorSetupRegKey; }
+
+    TTermListChangedEvent OnTermListChangedEvent;
+    TNotifyEvent OnAfterCallSetupEvent;
+    TCustomCanBeColumnVisInvisEvent CustomCanColumnBeVisInvis;
+
+    // ---- components (the form definition)
+    TNDBGrid* LineGrid = nullptr;
+    using Ui::TLineFrame::FilterPanel;
+    TExpFilterFrame* FilterFrame = nullptr;
+    TDataSource* DS = nullptr;
+    TImageList* imlExpBudget = nullptr;
+
+    TNDataStore* EditingStore = nullptr;
+    TNDataStore* OriginStore = nullptr;
+    TNDataStore* InverseStore = nullptr;
+    TNDataStore* OriginStoreDoc = nullptr;
+    TNDataStore* OriginStoreLimDoc = nullptr;
+
+    TNDataSet* cdsB = nullptr;
+    TLargeintField* cdsBID = nullptr;
+    TLargeintField* cdsBVERSION = nullptr;
+    TLargeintField* LINEGROUP = nullptr;
+    TLargeintField* cdsBMEMGROUP_CODE = nullptr;
+    TLargeintField* cdsBLINESCOPE = nullptr;
+    TLargeintField* cdsBLINESCOPE_IMAGEINDEX = nullptr;
+    TLargeintField* cdsBBLOCK_EXPENSE = nullptr;
+    TLargeintField* cdsBBLOCK_EXPENSE_IMAGEINDEX = nullptr;
+    TLargeintField* cdsBDISABLED_CHECKS = nullptr;
+    TIntegerField* cdsBCHECKS_IMAGEINDEX = nullptr;
+    TStringField* cdsBLineGroupCode_Caption = nullptr;
+    TStringField* cdsBMemGroupCode_Caption = nullptr;
+    TIntegerField* cdsBCONTRACT_CONTROLS = nullptr;
+    TLargeintField* cdsBCONGOODS = nullptr;
+    TLargeintField* cdsBCONGOODS_PRICE = nullptr;
+    TLargeintField* cdsBCONSTAGE = nullptr;
+    TLargeintField* cdsBYEAR_LIM_PERIOD = nullptr;
+    TStringField* cdsBYEAR_LIM_PERIOD_CAPTION = nullptr;
+    TLargeintField* cdsBTERRITORY_ID = nullptr;
+    TLargeintField* cdsBDIRECTION_CONTROL = nullptr;
+    TLargeintField* cdsBDIRECTION_CONTROL_IMAGEINDEX = nullptr;
+    TLargeintField* cdsBORG_ID = nullptr;
+    TLargeintField* cdsBBUDGET_ID = nullptr;
+    TLargeintField* cdsBBRING_LIM_ASS = nullptr;
+    TLargeintField* cdsBBRING_LIM_ASS_IMAGEINDEX = nullptr;
+    TLargeintField* cdsBRECIPIENT_TERRITORY_ID = nullptr;
+    TBCDField* cdsBDDISTRIB_AMT = nullptr;   // null once a budget period other than 3 took it out
+    TBCDField* cdsBDASSIGN_AMT = nullptr;    // likewise
+    TStringField* cdsBrecipient_territory_caption = nullptr;
+    TLargeintField* cdsBDIRECTION_ID = nullptr;
+    TLargeintField* cdsBCOMPLETE_BLOCK = nullptr;
+    TLargeintField* cdsBEDIT_FLAG = nullptr;
+    TLargeintField* cdsBBLOCK_ECONOMY = nullptr;
+    TLargeintField* cdsBBLOCK_ECONOMY_IMAGEINDEX = nullptr;
+
+    TNDataSet* cdsI = nullptr;
+    TLargeintField* LargeintField1 = nullptr;
+    TLargeintField* LargeintField12 = nullptr;
+    TStringField* StringField2 = nullptr;
+    TLargeintField* cdsILINESCOPE = nullptr;
+    TLargeintField* cdsIBLOCK_EXPENSE = nullptr;
+    TLargeintField* cdsIDIRECTION_CONTROL = nullptr;
+
+    TPopupMenu* GridMenu = nullptr;
+    TMenuItem* miCreate = nullptr;
+    TPopupMenu* pm_SetupFields = nullptr;
+    TMenuItem* mi_SetupColumns = nullptr;
+    TMenuItem* mi_RestoreColumns = nullptr;
+
+    TActionList* LineFrameActions = nullptr;
+    TAction* ShowOneBLineDocAction = nullptr;
+    TAction* ShowOneBLineMemAction = nullptr;
+    TAction* ShowAllBLinesDocAction = nullptr;
+    TAction* ShowAllBLinesMemAction = nullptr;
+    TAction* ShowOneBLineBudgMemAction = nullptr;
+    TAction* ShowAllBLinesBudgMemAction = nullptr;
+    TAction* SetupColumnsAction = nullptr;
+    TAction* RestoreColumnsAction = nullptr;
+    TAction* CopyAction = nullptr;
+    TAction* PasteAction = nullptr;
+    TAction* InfoAction = nullptr;
+    TAction* ClearFilterAction = nullptr;
+    TAction* FilterAction = nullptr;
+    TAction* PrintSetupAction = nullptr;
+    TAction* CopyTableAction = nullptr;
+    TAction* actLineScope = nullptr;
+    TAction* actAllLineScope = nullptr;
+    TAction* actAllLineDescope = nullptr;
+    TAction* actBlockExpense = nullptr;
+    TAction* actAllBlockExpense = nullptr;
+    TAction* actAllUnBlockExpense = nullptr;
+    TAction* actBlockComplete = nullptr;
+    TAction* actBlockCompleteAll = nullptr;
+    TAction* actUnBlockCompleteAll = nullptr;
+    TAction* actBlockEconomy = nullptr;
+    TAction* actBlockEconomyAll = nullptr;
+    TAction* actUnBlockEconomyAll = nullptr;
+    TAction* actDisabledChecks = nullptr;
+    TAction* actAllDisabledChecks = nullptr;
+    TAction* actContractControls = nullptr;
+    TAction* actYearLimPeriod = nullptr;
+    TAction* actDirectionControl = nullptr;
+    TAction* actDirectionControlAll = nullptr;
+    TAction* actBring_Ass = nullptr;
+    TAction* actAllBring_Ass = nullptr;
+    TAction* actAllDisableBring_Ass = nullptr;
+    TAction* actBring_Lim = nullptr;
+    TAction* actAllBring_Lim = nullptr;
+    TAction* actAllDisableBring_Lim = nullptr;
+    TAction* actLineGroupChange = nullptr;
+    TAction* actAllLineGroupChange = nullptr;
+    TAction* actMemGroupChange = nullptr;
+    TAction* actAllMemGroupChange = nullptr;
+    TAction* actAllGroupChange = nullptr;
+    TAction* ShowDistribEditorAction = nullptr;
+    TAction* ShowAssEdtorAction = nullptr;
+    TAction* ShowLimEditorAction = nullptr;
+    TAction* ShowExpCashEditorAction = nullptr;
+    TAction* actCreateDoc = nullptr;
+    TAction* actAmtCopy = nullptr;
+    TAction* actAmtPaste = nullptr;
+    TAction* actAmtStornoPaste = nullptr;
+
+private:
+    void CreateStores();
+    void CreateDataSets();
+    void CreateGrid();
+    void CreateActions();
+    void CreateMenus();
+    // Init step 6: the flag and image columns.
+    void AddFlagColumns();
+    // Init step 16: a change twin inserted after the first template of Format.
+    static void InsertChangeTwin(TProviderColumns& Columns, int Index);
+    // "budget.year_lim_period" of SysDM as an integer, 0 when absent or not a number.
+    static int ReadSysYearLimPeriod();
+    // Loading (ExpBudgetLine_Loading.cpp). A line being merged: its amounts are
+    // gathered here and written back to the store once per document row.
+    struct TAmountRow;
+    // Adds the amount of one document row into (or, Replace, onto) a line.
+    void AddStoreAmount(TNDataStore* Source, TNDataStore* Dest, const QString& FieldName, int SourceRow,
+                        TAmountRow& DestRow, const QString& SumFieldName, bool Replace);
+    void BuildEditingStore();
+    void MergeDocumentRows(TAmountRow& Line);
+    void MergeCashForecastRows(TAmountRow& Line);
+    // In-grid editing (ExpBudgetLine_Editing.cpp): the grid and cdsB events.
+    void BindEditingEvents();
+    // The buffer of saved values of a field, created when missing.
+    TStringList* ob_GetFieldBuffer(const QString& FieldName);
+    // The buffer of a field; nullptr when it has none yet.
+    TStringList* FindFieldBuffer(const QString& FieldName) const;
+    // Drops the current row's saved value of the field when Value now equals it.
+    void ob_CheckChange(const QString& FieldName, const Variant& Value, int n);
+    // Display (ExpBudgetLine_Display.cpp): the drawing, footer and text events.
+    void BindDisplayEvents();
+    void DrawFlagImage(const QString& FlagFieldName, TNColumn* Column, int BaseIndex, const TRect& Rect,
+                       TGridDrawState State);
+    // The footer sum of a field: over the selected rows, else the header totals or all rows.
+    Currency FooterSum(const QString& FieldName);
+    // Per-line control requests (ExpBudgetLine_Requests.cpp).
+    void BindControlRequests();
+    void SaveDisabledChecks(qint64 Value);
+    void SaveContractControls(int ConGoods, int ConGoodsPrice, int ConStage);
+    void SaveLimPeriod(int Value);
+    static void SaveDirectionControlTask(IXMLDOMElement& Element, qint64 ID, int Value);
+    bool DisabledChecksChangeAllowed() const { return true; }
+    // Sends the request and processes the answer, loaded into the same document.
+    void SendLineRequest(IXMLDOMDocument& Request);
+    // Writes the values into the current line of cdsB and posts it, keeping the
+    // lines-changed flag; then mirrors them into OriginStore.
+    void WriteCurrentLine(std::initializer_list<std::pair<TField*, qint64>> Values);
+    // Copies the fields of these EditingStore records into the matching OriginStore rows.
+    void CopyFieldsToOrigin(const std::vector<int>& Records, const QStringList& FieldNames);
+
+    // Private state, in the declaration order of the original.
+    TEditMode FEditMode = emNone;
+    TTerms FTerms;
+    TTermColumns FTermColumns;
+    TProviderColumns FProvColumns;
+    bool FProvColumnsLoaded = false;
+    TProviderColumns FProviderColumns;
+    int FCurrentYearTerm = 0;
+    int FCurrentMonthTerm = 0;
+    bool FCanEdit = false;
+    bool FBudgetLinesChanged = false;
+    bool FIsReference = false;
+    TStringList* FOrigValues = nullptr;
+    TStringList* FDeletedRows = nullptr;
+    QHash<QString, int>* FFieldIndexList = nullptr;
+    QList<TNColumn*>* FSavedColumns = nullptr;
+    bool FGroupMode = false;
+    bool FUseIvserse = false;
+    TFooterValueType FFooterValueType = fvtNon;
+    TSetGroupMode FOnSetGroupMode;
+    TOnShowDocuments FOnShowDocuments;
+    TOnEditLine FOnEditLine;
+    TNotifyEvent FOnDataChange;
+    TOnGetEstimateId FOnGetEstimateId;
+    QString FEditorName;
+    QStatusBar* FStatusBar = nullptr;
+    Tfrm_ExpBudgetSetup* FEditorSetup = nullptr;
+    QString FLocalOnlyFields;
+    bool FBudgetVoted = false;
+    IClientObject* FObj = nullptr;
+    bool FChangeMode = false;
+    int FSysYearLimPeriod = 0;
+    TColor FNegativeAmtColor = clWindowText;
+    QString FReportParams;
+    bool FExpCashPlanByQuarter = false;
+    bool FLimDocsEnabled = false;
+    bool FCanChangeAssign = false;
+    bool FCanChangeLimit = false;
+    TGridCoord FCell;
+
+    // The frame side of the view set-up, kept for the dialog.
+    QStringList FAgregateFields;
+    QString FEditorSetupRegKey;
+};

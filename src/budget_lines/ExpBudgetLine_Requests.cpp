@@ -1,0 +1,369 @@
+// The per-line control settings of the lines grid: disabled checks, contract
+// controls, the year-limit period and expenditure-obligation control. Each
+// change goes to the server at once as a BUDGETLINE request; the grid's row is
+// written only after the answer was processed, so a refused request changes
+// nothing locally.
+#include "budget_lines/ExpBudgetLine_Frame.h"
+
+#include "budget_lines/ContractControls_Form.h"
+#include "budget_lines/DirectionControls_Form.h"
+#include "budget_lines/DisabledChecks_Form.h"
+#include "budget_lines/YearLimitPeriods_Form.h"
+
+#include "Brondal/Servintf.h"
+#include "Quarn2Veskar/Budgconstraint.h"
+#include "Quarn2Veskar/Expbudget_utils.h"
+#include "services/ModalRunner.h"
+#include "xml/XmlDom.h"
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// A dialog of the frame, freed in every case.
+template <class T>
+using TDialogPtr = std::unique_ptr<T, void (*)(TComponent*)>;
+
+template <class T>
+TDialogPtr<T> NewDialog(TLineFrame* frame)
+{
+    return TDialogPtr<T>(Create<T>(frame, frame), &TComponent::Free);
+}
+
+// A request document holding the lone element Root.
+IXMLDOMDocument NewRequest(const char* root)
+{
+    IXMLDOMDocument doc = CoDOMDocument::Create();
+    doc.appendChild(doc.createElement(QString::fromLatin1(root)));
+    return doc;
+}
+
+// The element a dialog is filled from: the fields' display texts as attributes.
+QString DialogXml(std::initializer_list<std::pair<const char*, QString>> attributes)
+{
+    IXMLDOMDocument doc = NewRequest("BUDGETLINE");
+    IXMLDOMElement root = doc.documentElement();
+    for (const auto& [name, value] : attributes)
+        root.setAttribute(QString::fromLatin1(name), value);
+    return doc.xml();
+}
+
+// The all-lines loops walk cdsB in ID order with its controls disabled. The
+// index fields, the current line and the controls come back in every case; a
+// row edit left open by a failure is cancelled first.
+class TLineWalk
+{
+public:
+    explicit TLineWalk(TNDataSet* dataSet)
+        : FDataSet(dataSet), FIndexFields(dataSet->IndexFields()), FRowID(dataSet->GetRowID()),
+          FExceptions(std::uncaught_exceptions())
+    {
+        FDataSet->DisableControls();
+        try {
+            FDataSet->SetIndexFields(QStringLiteral("ID"));
+        } catch (...) {
+            FDataSet->EnableControls();
+            throw;
+        }
+    }
+    ~TLineWalk()
+    {
+        try {
+            if (std::uncaught_exceptions() > FExceptions
+                && (FDataSet->State() == dsEdit || FDataSet->State() == dsInsert))
+                FDataSet->Cancel();
+            FDataSet->SetIndexFields(FIndexFields);
+            if (FRowID != 0)
+                FDataSet->LocateByRowID(FRowID);
+        } catch (...) {
+            // Restoring must not hide the failure that is on its way to the host.
+        }
+        FDataSet->EnableControls();
+    }
+    TLineWalk(const TLineWalk&) = delete;
+    TLineWalk& operator=(const TLineWalk&) = delete;
+
+    template <class Fn>
+    void ForEach(Fn visit)
+    {
+        for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next())
+            visit();
+    }
+
+private:
+    TNDataSet* FDataSet;
+    QString FIndexFields;
+    qint64 FRowID;
+    int FExceptions;
+};
+
+} // namespace
+
+void TLineFrame::BindControlRequests()
+{
+    actDisabledChecks->OnExecute = [this](TComponent* s) { actDisabledChecksExecute(s); };
+    actAllDisabledChecks->OnExecute = [this](TComponent* s) { actAllDisabledChecksExecute(s); };
+    actContractControls->OnExecute = [this](TComponent* s) { actContractControlsExecute(s); };
+    actYearLimPeriod->OnExecute = [this](TComponent* s) { actYearLimPeriodExecute(s); };
+    actDirectionControl->OnExecute = [this](TComponent* s) { actDirectionControlExecute(s); };
+    actDirectionControlAll->OnExecute = [this](TComponent* s) { actDirectionControlAllExecute(s); };
+    cdsBDISABLED_CHECKS->OnGetText = [this](TField* f, QString& text, bool display) {
+        cdsBDISABLED_CHECKSGetText(f, text, display);
+    };
+}
+
+// ---- the write sequence -------------------------------------------------------------
+
+void TLineFrame::SendLineRequest(IXMLDOMDocument& Request)
+{
+    const QString answer = Servintf::ExecXML(Request.xml());
+    // An answer that is not XML leaves the document empty: ProcessResult then
+    // raises for the missing root, as for a refusal.
+    Request.loadXML(answer);
+    Expbudget_utils::ProcessResult(Request.documentElement(), GetObj(), TShowMethods(smDefault));
+}
+
+void TLineFrame::WriteCurrentLine(std::initializer_list<std::pair<TField*, qint64>> Values)
+{
+    cdsB->Edit();
+    try {
+        for (const auto& [field, value] : Values)
+            field->SetAsLargeInt(value);
+        const bool linesChanged = IsBudgetLinesChanged();
+        cdsB->Post();
+        SetBudgetLinesChanged(linesChanged);
+    } catch (...) {
+        if (cdsB->State() == dsEdit)
+            cdsB->Cancel();
+        throw;
+    }
+    QStringList names;
+    for (const auto& [field, value] : Values)
+        names += field->FieldName();
+    CopyFieldsToOrigin({cdsB->RecordIndex()}, names);
+}
+
+// OriginStore is what CancelEditing rebuilds the grid from: without the new
+// values there, a cancel would show the old settings and a later all-lines
+// write would send them back to the server.
+void TLineFrame::CopyFieldsToOrigin(const std::vector<int>& Records, const QStringList& FieldNames)
+{
+    if (!OriginStore->Active() || !OriginStore->AllowChangeData() || Records.empty())
+        return;
+    const QStringList keyFields = EditingStore->IndexFields().split(u';', Qt::SkipEmptyParts);
+    TNIndexDef* index = OriginStore->IndexDefs().FindKey(keyFields.join(u';'), true, true);
+    if (!index)
+        return;
+    std::vector<int> keyColumns;
+    for (const QString& key : keyFields) {
+        const int column = GetCachedFiledIndex(EditingStore, key);
+        if (column < 0)
+            return;
+        keyColumns.push_back(column);
+    }
+    std::vector<std::pair<int, int>> columns;   // editing, origin
+    for (const QString& name : FieldNames) {
+        const int editing = GetCachedFiledIndex(EditingStore, name);
+        const int origin = GetCachedFiledIndex(OriginStore, name);
+        if (editing >= 0 && origin >= 0)
+            columns.emplace_back(editing, origin);
+    }
+    QStringList key;
+    for (int record : Records) {
+        if (record < 0)
+            continue;
+        key.clear();
+        for (int column : keyColumns)
+            key += EditingStore->GetAsString(column, record);
+        const int position = index->FindByKey(key);
+        if (position < 0)
+            continue;
+        const int originRecord = index->Get(position);
+        for (const auto& [editing, origin] : columns)
+            OriginStore->SetValue(origin, originRecord, EditingStore->GetValue(editing, record));
+    }
+}
+
+// ---- the single-line writes ---------------------------------------------------------
+
+void TLineFrame::SaveDisabledChecks(qint64 Value)
+{
+    if (cdsBID->AsLargeInt() <= 0)
+        return;
+    IXMLDOMDocument request = NewRequest("BUDGETLINE");
+    IXMLDOMElement root = request.documentElement();
+    root.setAttribute(QStringLiteral("action"), "change_checks");
+    root.setAttribute(QStringLiteral("ID"), cdsBID->AsString());
+    root.setAttribute(QStringLiteral("DISABLED_CHECKS"), Value);
+    SendLineRequest(request);
+    WriteCurrentLine({{cdsBDISABLED_CHECKS, Value}});
+}
+
+void TLineFrame::SaveContractControls(int ConGoods, int ConGoodsPrice, int ConStage)
+{
+    IXMLDOMDocument request = NewRequest("BUDGETLINE");
+    IXMLDOMElement root = request.documentElement();
+    root.setAttribute(QStringLiteral("action"), "change_contract_controls");
+    root.setAttribute(QStringLiteral("ID"), cdsBID->AsString());
+    root.setAttribute(QStringLiteral("CONGOODS"), ConGoods);
+    root.setAttribute(QStringLiteral("CONGOODS_PRICE"), ConGoodsPrice);
+    root.setAttribute(QStringLiteral("CONSTAGE"), ConStage);
+    SendLineRequest(request);
+    WriteCurrentLine({{cdsBCONGOODS, ConGoods}, {cdsBCONGOODS_PRICE, ConGoodsPrice}, {cdsBCONSTAGE, ConStage}});
+}
+
+void TLineFrame::SaveLimPeriod(int Value)
+{
+    IXMLDOMDocument request = NewRequest("BUDGETLINE");
+    IXMLDOMElement root = request.documentElement();
+    root.setAttribute(QStringLiteral("action"), "change_year_lim_period");
+    root.setAttribute(QStringLiteral("ID"), cdsBID->AsString());
+    root.setAttribute(QStringLiteral("YEAR_LIM_PERIOD"), Value);
+    SendLineRequest(request);
+    WriteCurrentLine({{cdsBYEAR_LIM_PERIOD, Value}});
+}
+
+void TLineFrame::SaveDirectionControlTask(IXMLDOMElement& Element, qint64 ID, int Value)
+{
+    Element.setAttribute(QStringLiteral("action"), "change_direction_control");
+    Element.setAttribute(QStringLiteral("ID"), ID);
+    Element.setAttribute(QStringLiteral("DIRECTION_CONTROL"), Value);
+}
+
+// ---- the actions ----------------------------------------------------------------------
+
+void TLineFrame::actDisabledChecksExecute(TComponent*)
+{
+    auto dialog = NewDialog<TfrmDisabledChecks>(this);
+    dialog->SetXMLData(DialogXml({{"ID", cdsBID->AsString()}, {"DISABLED_CHECKS", cdsBDISABLED_CHECKS->AsString()}}));
+    if (dialog->ShowModal() == mrOk)
+        SaveDisabledChecks(dialog->Checks());
+}
+
+void TLineFrame::actAllDisabledChecksExecute(TComponent*)
+{
+    auto dialog = NewDialog<TfrmDisabledChecks>(this);
+    dialog->SetXMLData(DialogXml({{"ID", cdsBID->AsString()}, {"DISABLED_CHECKS", cdsBDISABLED_CHECKS->AsString()}}));
+    if (dialog->ShowModal() != mrOk)
+        return;
+    const qint64 checks = dialog->Checks();
+    // One request per line: a failure stops the walk, the lines before it keep
+    // their new set (the server has it too).
+    TLineWalk walk(cdsB);
+    walk.ForEach([&] {
+        if (DisabledChecksChangeAllowed())
+            SaveDisabledChecks(checks);
+    });
+}
+
+void TLineFrame::actContractControlsExecute(TComponent*)
+{
+    auto dialog = NewDialog<TfrmContractControls>(this);
+    dialog->SetXMLData(DialogXml({{"ID", cdsBID->AsString()},
+                                  {"CONGOODS", cdsBCONGOODS->AsString()},
+                                  {"CONGOODS_PRICE", cdsBCONGOODS_PRICE->AsString()},
+                                  {"CONSTAGE", cdsBCONSTAGE->AsString()}}));
+    if (dialog->ShowModal() == mrOk)
+        SaveContractControls(dialog->ConGoods(), dialog->ConGoodsPrice(), dialog->ConStage());
+}
+
+void TLineFrame::actYearLimPeriodExecute(TComponent*)
+{
+    auto dialog = NewDialog<TfrmYearLimitPeriods>(this);
+    dialog->SetXMLData(DialogXml({{"ID", cdsBID->AsString()}, {"YEAR_LIM_PERIOD", cdsBYEAR_LIM_PERIOD->AsString()}}));
+    if (dialog->ShowModal() == mrOk)
+        SaveLimPeriod(dialog->YearLimPeriod());
+}
+
+void TLineFrame::actDirectionControlExecute(TComponent*)
+{
+    auto dialog = NewDialog<TfrmDirectionControls>(this);
+    dialog->SetCaption(QStringLiteral("Контроль расходных обязательств"));
+    dialog->SetXMLData(DialogXml({{"DIRECTION_CONTROL", cdsBDIRECTION_CONTROL->AsString()}}));
+    if (dialog->ShowModal() != mrOk)
+        return;
+    const qint64 value = dialog->DirectionControl();
+    IXMLDOMDocument request = NewRequest("BUDGETLINE");
+    IXMLDOMElement root = request.documentElement();
+    SaveDirectionControlTask(root, cdsBID->AsLargeInt(), static_cast<int>(static_cast<quint32>(value)));
+    SendLineRequest(request);
+    WriteCurrentLine({{cdsBDIRECTION_CONTROL, value}});
+}
+
+void TLineFrame::actDirectionControlAllExecute(TComponent*)
+{
+    qint64 andMask = 0x3FFFFFFFFFFFFFFF;
+    qint64 orMask = 0;
+    auto dialog = NewDialog<TfrmDirectionControls>(this);
+    {
+        TLineWalk walk(cdsB);
+        walk.ForEach([&] {
+            if (cdsBID->AsLargeInt() > 0) {
+                andMask &= cdsBDIRECTION_CONTROL->AsLargeInt();
+                orMask |= cdsBDIRECTION_CONTROL->AsLargeInt();
+            }
+        });
+    }
+    dialog->SetCaption(QStringLiteral("Контроль расходных обязательств по всем строкам"));
+    dialog->CheckedMask = andMask;
+    dialog->NotCheckedMask = orMask;
+    dialog->isDirectionControlAll = true;
+    dialog->SetXMLData(DialogXml({{"DIRECTION_CONTROL", QStringLiteral("0")}}));
+    if (dialog->ShowModal() != mrOk)
+        return;
+
+    // A checked class is set on every line, an unchecked one cleared, a mixed
+    // one keeps each line's own bit; bits beyond the classes are cleared.
+    const qint64 checked = dialog->DirectionControl();
+    const qint64 gray = dialog->GrayMask();
+    struct TLineValue { qint64 RowID; qint64 Value; };
+    std::vector<TLineValue> lines;
+    IXMLDOMDocument request = NewRequest("TASK");
+    IXMLDOMElement task = request.documentElement();
+    TLineWalk walk(cdsB);
+    walk.ForEach([&] {
+        const qint64 id = cdsBID->AsLargeInt();
+        if (id <= 0)
+            return;
+        const qint64 value = checked | (gray & cdsBDIRECTION_CONTROL->AsLargeInt());
+        IXMLDOMElement line = task.appendChild(request.createElement(QStringLiteral("BUDGETLINE")));
+        SaveDirectionControlTask(line, id, static_cast<int>(static_cast<quint32>(value)));
+        lines.push_back({cdsB->GetRowID(), value});
+    });
+    SendLineRequest(request);
+
+    // The lines change only once the server took the batch: a failed or
+    // refused request leaves them, and the lines-changed flag, as they were.
+    const bool linesChanged = IsBudgetLinesChanged();
+    std::vector<int> records;
+    records.reserve(lines.size());
+    size_t next = 0;
+    walk.ForEach([&] {
+        if (next == lines.size() || cdsB->GetRowID() != lines[next].RowID)
+            return;
+        cdsB->Edit();
+        cdsBDIRECTION_CONTROL->SetAsLargeInt(lines[next].Value);
+        cdsB->Post();
+        records.push_back(cdsB->RecordIndex());
+        ++next;
+    });
+    SetBudgetLinesChanged(linesChanged);
+    CopyFieldsToOrigin(records, {QStringLiteral("DIRECTION_CONTROL")});
+}
+
+// ---- grid and field hooks ---------------------------------------------------------------
+
+bool TLineFrame::IsColEnterAsTab(const QString& FieldName) const
+{
+    const TField* field = cdsB->FindField(FieldName);
+    return field && IsCanColEdit(FieldName) && field->DataType() == ftBCD;
+}
+
+void TLineFrame::cdsBDISABLED_CHECKSGetText(TField* Sender, QString& Text, bool DisplayText)
+{
+    Text = DisplayText ? Budgconstraint::DisabledChecksString(Sender->AsLargeInt(), Budgconstraint::BudgConstraints,
+                                                              Budgconstraint::LimDocsConstraints, FLimDocsEnabled,
+                                                              false, QStringLiteral(";"))
+                       : QString();
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The lines grid's test bench: a small budget client (three years, four
+// quarters, twelve months; the amount templates of the lines provider; the
+// line-key profile "#EXPENSE_LINE" = RECIPIENT_ID, KFSR_CODE, KVR_CODE), server
+// tables for the lines and the document providers, and frames created and
+// initialised as the host does it.
+
+#include "budget_lines/ExpBudgetLine_Frame.h"
+#include "host/testing/TestHost.h"
+#include "reference/PlanDoc_Utils.h"
+
+#include <gtest/gtest.h>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+namespace LineFixture {
+
+constexpr qint64 BudgetID = 7;
+constexpr qint64 EstimateID = 101;
+constexpr qint64 OtherEstimateID = 102;
+
+inline const QString LinesProvider = QStringLiteral("EXPBUDGETLINES");
+inline const QString DocProvider = QStringLiteral("EXPBUDGETLINESDOC");
+inline const QString LimDocProvider = QStringLiteral("EXPBUDGETLINESLIMDOC");
+inline const QString CashDocProvider = QStringLiteral("EXPBUDGETLINESCASHDOC");
+inline const QString AssignmentDocProvider = QStringLiteral("EXPASSIGNMENTLINESDOC");
+
+// Years 1..3 (kind 1), quarters 20..23 (kind 5), months 30..41 (kind 4).
+TTerms Terms();
+// Per-term templates: limits and allocations by quarter and by year, cash
+// forecasts and cash plans by month.
+TTermColumns TermColumns();
+// Non-term amounts, the half-year, nine-month and year sums and their change twins
+// included (a post in emAss needs Q6MONTH_AMT and Q9MONTH_AMT; change mode
+// of emAss and emDistrib needs DYEAR_AMT and DDISTRIB_YEAR_AMT).
+TProviderColumns ProviderColumns();
+// The fields of "#EXPENSE_LINE".
+QStringList LineKeyFields();
+
+// Fills the budget-client modules with the above (three-year budget, every
+// right granted) and makes BudgetID the current budget of the system module.
+void InstallBudgetClient(TSysDM& sysDM);
+// Back to the empty modules.
+void ResetBudgetClient();
+
+// Adds the line-key fields to the frame's stores and to cdsB, as the host's
+// profile set-up (ApplyProfile) does before the first load.
+void AddLineKeyFields(TLineFrame& frame);
+
+// A budget line's key.
+struct TKey
+{
+    qint64 Recipient = 0;
+    QString Kfsr;
+    QString Kvr;
+};
+
+using TCells = std::initializer_list<std::pair<QString, QString>>;
+
+} // namespace LineFixture
+
+struct TLineFrameDeleter
+{
+    void operator()(TLineFrame* frame) const { TComponent::Free(frame); }
+};
+using TLineFramePtr = std::unique_ptr<TLineFrame, TLineFrameDeleter>;
+
+class LineFrameFixture : public ::testing::Test
+{
+protected:
+    using TKey = LineFixture::TKey;
+    using TCells = LineFixture::TCells;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    static EmulatedServer& Server() { return TestHost().Server(); }
+
+    // A row of the lines provider (ESTIMATE_ID and BUDGET_ID default to the
+    // fixture's; cells may override them and add any column).
+    int AddLine(qint64 id, const TKey& key, TCells cells = {});
+    // A row of a document provider (same defaults; EXDOCCLASS_ID is up to the cells).
+    int AddDocRow(const QString& provider, const TKey& key, TCells cells = {});
+
+    struct TOptions
+    {
+        bool UseInverseStore = false;
+        bool IsReference = false;
+        bool AddKeyFields = true;
+        TNotifyEvent OnAfterFilterChange;
+        TNotifyEvent OnDataChange;
+        TOnEditLine OnEditLine;
+    };
+    // A frame created with its owner and Init'ed in the mode; freed by TearDown.
+    TLineFrame* NewFrame(TEditMode mode, const TOptions& options);
+    TLineFrame* NewFrame(TEditMode mode) { return NewFrame(mode, TOptions()); }
+
+    // The record of the editing store whose key is key; -1 when none.
+    static int FindLine(TNDataStore* store, const TKey& key);
+    // A cell's text ("" for Null); an amount in the canonical text.
+    static QString Cell(TNDataStore* store, int record, const QString& field);
+
+    // The last read of the provider (fails the test when there was none).
+    static const EmulatedServer::TFetch& LastFetch(const QString& provider);
+
+    std::vector<TLineFramePtr> FFrames;
+};
