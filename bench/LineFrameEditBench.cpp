@@ -2,47 +2,27 @@
 // sums of the current row (CalcSum), the footer sums (all rows, a selection),
 // and one typed amount (set text, change tracking, sums, post), which must
 // cost the same with 1,000 lines as with 100,000.
-#include "Quarn2Veskar/Budget_dm.h"
-#include "Quarn2Veskar/Expense_dm.h"
-#include "Quarn2Veskar/Quarn2Sys_dm.h"
-#include "budget_lines/ExpBudgetLine_Frame.h"
-#include "host/testing/TestHost.h"
+#include "LineFrameBenchData.h"
 
-#include <QApplication>
-#include <benchmark/benchmark.h>
-#include <cstdio>
-#include <memory>
+using namespace LineFrameBench;
 
 namespace {
 
-constexpr int LineCount = 100000;
 constexpr int SmallLineCount = 1000;
-constexpr qint64 EstimateID = 101;
 constexpr qint64 SmallEstimateID = 102;
 
-const QString LinesProvider = QStringLiteral("EXPBUDGETLINES");
 const QStringList KeyFields{QStringLiteral("RECIPIENT_ID"), QStringLiteral("KFSR_CODE"), QStringLiteral("KVR_CODE")};
-const QStringList Quarters{QStringLiteral("ASSIGN_AMT20"), QStringLiteral("ASSIGN_AMT21"),
-                           QStringLiteral("ASSIGN_AMT22"), QStringLiteral("ASSIGN_AMT23")};
 
-void InstallBudgetClient(TTestHost& host)
+void SetUpBudgetClient(TTestHost& host)
 {
-    TTerms terms;
-    for (int year = 1; year <= 3; ++year)
-        terms.append({QStringLiteral("%1 год").arg(2024 + year), year, tkYear, year});
-    for (int q = 0; q < 4; ++q)
-        terms.append({QStringLiteral("%1 квартал").arg(q + 1), 20 + q, tkCurrentYear, 20 + q});
-    ExpenseDM->SetTerms(terms);
-    ExpenseDM->SetTermColumns(LinesProvider,
-                              {{QStringLiteral("ASSIGN_AMT%d"), QStringLiteral("Лимиты %s"), tkCurrentYear, false},
-                               {QStringLiteral("ASSIGN_AMT%d"), QStringLiteral("Лимиты %s"), tkYear, false}});
-    ExpenseDM->SetProviderColumns(LinesProvider,
-                                  {{QStringLiteral("Q6MONTH_AMT"), QStringLiteral("Лимиты на полугодие"), 0, false},
-                                   {QStringLiteral("Q9MONTH_AMT"), QStringLiteral("Лимиты на 9 месяцев"), 0, false},
-                                   {QStringLiteral("YEAR_AMT"), QStringLiteral("Лимиты на год"), 0, false}});
-    BudgetDM->SetBudgetPeriod(3);
-    Budget_dm::SetProfile(QStringLiteral("EXPENSE_LINE"), KeyFields);
-    host.SysDMFixture().SetBudgetID(1);
+    LineFrameBench::InstallBudgetClient(
+        host,
+        {{QStringLiteral("ASSIGN_AMT%d"), QStringLiteral("Лимиты %s"), tkCurrentYear, false},
+         {QStringLiteral("ASSIGN_AMT%d"), QStringLiteral("Лимиты %s"), tkYear, false}},
+        {{QStringLiteral("Q6MONTH_AMT"), QStringLiteral("Лимиты на полугодие"), 0, false},
+         {QStringLiteral("Q9MONTH_AMT"), QStringLiteral("Лимиты на 9 месяцев"), 0, false},
+         {QStringLiteral("YEAR_AMT"), QStringLiteral("Лимиты на год"), 0, false}},
+        KeyFields);
 }
 
 void FillServer(EmulatedServer& server)
@@ -58,31 +38,15 @@ void FillServer(EmulatedServer& server)
         QStringList row{QString::number(n + 1), QString::number(estimate), QStringLiteral("1"),
                         QString::number(1000 + n % 97), QStringLiteral("01%1").arg(n % 13, 2, 10, QLatin1Char('0')),
                         QString::number(9000000 + n)};
-        const QString quarter = QString::number(100 + n % 1000) + QStringLiteral(".25");
-        row += {quarter, quarter, quarter, quarter, QString::number(4 * (100 + n % 1000) + 1)};
+        const QString quarter = QuarterAmount(n);
+        row += {quarter, quarter, quarter, quarter, YearAmount(n)};
         lines.AddRow(row);
     }
 }
 
-struct TFrameDeleter
-{
-    void operator()(TLineFrame* frame) const { TComponent::Free(frame); }
-};
-using TFramePtr = std::unique_ptr<TLineFrame, TFrameDeleter>;
-
 TFramePtr LoadedFrame(qint64 estimate)
 {
-    TFramePtr frame(Create<TLineFrame>(nullptr));
-    frame->Init(nullptr, emAss, nullptr, false, {}, {}, {}, {}, false, QString(), {}, fvtNon, false, nullptr, {}, {});
-    for (TNDataStore* store : {frame->EditingStore, frame->OriginStore, frame->OriginStoreDoc, frame->OriginStoreLimDoc})
-        for (const QString& name : KeyFields)
-            if (!store->FieldData().Find(name))
-                store->FieldData().Add(name, name.endsWith(QLatin1String("_ID")) ? dtLong : dtString, 20);
-    for (const QString& name : KeyFields)
-        if (name.endsWith(QLatin1String("_ID")))
-            frame->cdsB->AddField<TLargeintField>(name);
-        else
-            frame->cdsB->AddField<TStringField>(name);
+    TFramePtr frame = NewFrame(emAss);
     frame->RefreshData(estimate, false);
     frame->cdsB->First();
     for (int i = 0; i < frame->cdsB->RecordCount() / 2; ++i)
@@ -156,20 +120,15 @@ BENCHMARK(BM_KeystrokeEdit)->Arg(LineCount)->Arg(SmallLineCount)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TTestHost host;
-    host.OnFailure = [](const QString& message) { std::fprintf(stderr, "host: %s\n", qPrintable(message)); };
-    InstallBudgetClient(host);
-    host.Server().SetUnknownProvidersEmpty(true);   // no document rows
-    FillServer(host.Server());
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Frame(EstimateID).reset();
-    Frame(SmallEstimateID).reset();
-    return 0;
+    return Run(
+        argc, argv,
+        [](TTestHost& host) {
+            SetUpBudgetClient(host);
+            host.Server().SetUnknownProvidersEmpty(true);   // no document rows
+            FillServer(host.Server());
+        },
+        [] {
+            Frame(EstimateID).reset();
+            Frame(SmallEstimateID).reset();
+        });
 }

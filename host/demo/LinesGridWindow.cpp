@@ -1,9 +1,9 @@
 #include "host/demo/LinesGridWindow.h"
 
-#include "Quarn2Veskar/Budget_dm.h"
 #include "budget_lines/ExpBudgetLine_Frame.h"
 #include "host/demo/GridText.h"
 #include "host/demo/PluginLoader.h"
+#include "host/testing/BudgetClientSetup.h"
 #include "rtl/Exceptions.h"
 
 #include <QCoreApplication>
@@ -23,24 +23,6 @@ const char* ModeName(TEditMode mode)
     case emExpAssignment: return "emExpAssignment";
     }
     return "";
-}
-
-// The line-key fields of "#EXPENSE_LINE" in the frame's stores and in cdsB:
-// what the host's profile set-up gives the frame before its first load.
-void AddLineKeyFields(TLineFrame& frame)
-{
-    const QStringList fields = Budget_dm::ExpandFieldList(QStringLiteral("#EXPENSE_LINE"));
-    for (const QString& name : fields) {
-        const bool id = name.endsWith(QLatin1String("_ID"));
-        for (TNDataStore* store : {frame.EditingStore, frame.OriginStore, frame.OriginStoreDoc, frame.OriginStoreLimDoc})
-            if (!store->FieldData().Find(name))
-                store->FieldData().Add(name, id ? dtLong : dtString, 20);
-        if (!frame.cdsB->FindField(name)) {
-            TField* field = id ? static_cast<TField*>(frame.cdsB->AddField<TLargeintField>(name))
-                               : frame.cdsB->AddField<TStringField>(name);
-            field->SetVisible(false);
-        }
-    }
 }
 
 } // namespace
@@ -69,7 +51,7 @@ std::unique_ptr<TLinesGridWindow> TLinesGridWindow::Create(const PluginLoader& p
         layout->addWidget(window->FFrame);
         window->FFrame->Init(nullptr, mode, nullptr, false, {}, {}, {}, {}, false, QString(), {}, fvtNon, false,
                              nullptr, {}, {});
-        AddLineKeyFields(*window->FFrame);
+        BudgetClientSetup::AddLineKeyFields(*window->FFrame);   // the host's profile set-up
         window->FFrame->SetCanEdit(mode != emNone);
         window->FFrame->RefreshData(estimateID, false);
     } catch (const Exception& e) {

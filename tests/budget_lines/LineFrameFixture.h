@@ -1,11 +1,12 @@
 #pragma once
-// The lines grid's test bench: a small budget client (three years, four
-// quarters, twelve months; the amount templates of the lines provider; the
-// line-key profile "#EXPENSE_LINE" = RECIPIENT_ID, KFSR_CODE, KVR_CODE), server
+// The lines grid's test bench: the shared budget client (three years, four
+// quarters, twelve months; the amount templates of the lines provider) with
+// the line-key profile "#EXPENSE_LINE" = RECIPIENT_ID, KFSR_CODE, KVR_CODE, server
 // tables for the lines and the document providers, and frames created and
 // initialised as the host does it.
 
 #include "budget_lines/ExpBudgetLine_Frame.h"
+#include "host/testing/BudgetClientSetup.h"
 #include "host/testing/TestHost.h"
 #include "reference/PlanDoc_Utils.h"
 
@@ -22,33 +23,24 @@ constexpr qint64 BudgetID = 7;
 constexpr qint64 EstimateID = 101;
 constexpr qint64 OtherEstimateID = 102;
 
-inline const QString LinesProvider = QStringLiteral("EXPBUDGETLINES");
+inline const QString LinesProvider = BudgetClientSetup::LinesProvider;
 inline const QString DocProvider = QStringLiteral("EXPBUDGETLINESDOC");
 inline const QString LimDocProvider = QStringLiteral("EXPBUDGETLINESLIMDOC");
 inline const QString CashDocProvider = QStringLiteral("EXPBUDGETLINESCASHDOC");
 inline const QString AssignmentDocProvider = QStringLiteral("EXPASSIGNMENTLINESDOC");
 
-// Years 1..3 (kind 1), quarters 20..23 (kind 5), months 30..41 (kind 4).
-TTerms Terms();
-// Per-term templates: limits and allocations by quarter and by year, cash
-// forecasts and cash plans by month.
-TTermColumns TermColumns();
-// Non-term amounts, the half-year, nine-month and year sums and their change twins
-// included (a post in emAss needs Q6MONTH_AMT and Q9MONTH_AMT; change mode
-// of emAss and emDistrib needs DYEAR_AMT and DDISTRIB_YEAR_AMT).
-TProviderColumns ProviderColumns();
+// The lines provider's amount templates as installed (some tests narrow them).
+using BudgetClientSetup::ProviderColumns;
+using BudgetClientSetup::TermColumns;
+
 // The fields of "#EXPENSE_LINE".
 QStringList LineKeyFields();
 
-// Fills the budget-client modules with the above (three-year budget, every
-// right granted) and makes BudgetID the current budget of the system module.
+// The shared budget client (host/testing/BudgetClientSetup) with the key
+// above, and BudgetID as the current budget of the system module.
 void InstallBudgetClient(TSysDM& sysDM);
 // Back to the empty modules.
 void ResetBudgetClient();
-
-// Adds the line-key fields to the frame's stores and to cdsB, as the host's
-// profile set-up (ApplyProfile) does before the first load.
-void AddLineKeyFields(TLineFrame& frame);
 
 // A budget line's key.
 struct TKey

@@ -486,7 +486,7 @@ TEST_F(LineFrameFixture, FilterChangeReloadsUnlessTheHostHandlesIt)
 {
     TOwnFrame own;
     own.Init(emNone);
-    LineFixture::AddLineKeyFields(*own.frame);
+    BudgetClientSetup::AddLineKeyFields(*own.frame);
     const int before = Server().FetchCount(LineFixture::LinesProvider);
     own->FilterFrame->FilterChanged("reOrg");
     EXPECT_EQ(Server().FetchCount(LineFixture::LinesProvider), before + 1);

@@ -37,13 +37,7 @@ TNDBGridModel::~TNDBGridModel()
 
 void TNDBGridModel::Subscribe(TNDataSet* dataSet)
 {
-    if (FDataSet == dataSet)
-        return;
-    if (FDataSet)
-        FDataSet->RemoveObserver(this);
-    FDataSet = dataSet;
-    if (FDataSet)
-        FDataSet->AddObserver(this);
+    TNDataSet::SwitchObserved(FDataSet, dataSet, this);
 }
 
 void TNDBGridModel::SnapshotColumns()

@@ -1016,6 +1016,17 @@ void TNDataSet::RemoveObserver(IDataSetObserver* observer)
     FObservers.erase(std::remove(FObservers.begin(), FObservers.end(), observer), FObservers.end());
 }
 
+void TNDataSet::SwitchObserved(TNDataSet*& observed, TNDataSet* dataSet, IDataSetObserver* observer)
+{
+    if (observed == dataSet)
+        return;
+    if (observed)
+        observed->RemoveObserver(observer);
+    observed = dataSet;
+    if (observed)
+        observed->AddObserver(observer);
+}
+
 template <class Fn>
 static void ForObservers(const std::vector<IDataSetObserver*>& list, Fn fn)
 {
@@ -1082,13 +1093,7 @@ TDataSource::~TDataSource()
 
 void TDataSource::SetDataSet(TNDataSet* dataSet)
 {
-    if (dataSet == FDataSet)
-        return;
-    if (FDataSet)
-        FDataSet->RemoveObserver(this);
-    FDataSet = dataSet;
-    if (FDataSet)
-        FDataSet->AddObserver(this);
+    TNDataSet::SwitchObserved(FDataSet, dataSet, this);
 }
 
 void TDataSource::DataSetReset(TNDataSet*)

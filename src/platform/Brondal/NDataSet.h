@@ -186,6 +186,9 @@ public:
     // For views (the grid model)
     void AddObserver(IDataSetObserver* observer);
     void RemoveObserver(IDataSetObserver* observer);
+    // Moves observer from the data set it watches (observed, may be null) to
+    // dataSet (may be null); observed becomes dataSet.
+    static void SwitchObserved(TNDataSet*& observed, TNDataSet* dataSet, IDataSetObserver* observer);
     int RowRecord(int row) const;            // store record index of a view row (-1: the new record)
     qint64 RowID(int row) const;             // 0 for the new record or out of range
     int RowOfRowID(qint64 rowID) const;      // -1 when not shown

@@ -200,8 +200,34 @@ void TActionList::updateAllActions()
     }
 }
 
+TActionLinkBase::~TActionLinkBase()
+{
+    if (FAction && FToken)
+        FAction->RemoveListener(FToken);
+}
+
+void TActionLinkBase::Listen()
+{
+    FToken = FAction->AddListener([this](TCustomAction::TChange change) {
+        if (change == TCustomAction::TChange::Destroyed) {
+            FAction = nullptr;
+            FToken = 0;
+        } else {
+            Sync();
+        }
+    });
+}
+
+void TActionLinkBase::ExecuteGuarded()
+{
+    runGuarded([this] {
+        if (FAction)
+            FAction->Execute();
+    });
+}
+
 TActionLink::TActionLink(TCustomAction* action, QAction* qaction, bool importDefinition)
-    : QObject(qaction), FAction(action), FQAction(qaction)
+    : TActionLinkBase(action, qaction), FQAction(qaction)
 {
     if (importDefinition) {
         if (action->Name().isEmpty())
@@ -213,22 +239,9 @@ TActionLink::TActionLink(TCustomAction* action, QAction* qaction, bool importDef
         action->SetEnabled(qaction->isEnabled());
         action->SetVisible(qaction->isVisible());
     }
-    FToken = action->AddListener([this](TCustomAction::TChange change) {
-        if (change == TCustomAction::TChange::Destroyed) {
-            FAction = nullptr;
-            FToken = 0;
-        } else {
-            Sync();
-        }
-    });
+    Listen();
     connect(qaction, &QAction::triggered, this, &TActionLink::Triggered);
     Sync();
-}
-
-TActionLink::~TActionLink()
-{
-    if (FAction && FToken)
-        FAction->RemoveListener(FToken);
 }
 
 void TActionLink::Sync()
@@ -253,37 +266,16 @@ void TActionLink::Sync()
 void TActionLink::Triggered()
 {
     // Qt has toggled a checkable QAction already; the action decides the mark.
-    runGuarded([this] {
-        if (FAction)
-            FAction->Execute();
-    });
+    ExecuteGuarded();
     Sync();
 }
 
 TButtonActionLink::TButtonActionLink(TCustomAction* action, QAbstractButton* button)
-    : QObject(button), FAction(action), FButton(button)
+    : TActionLinkBase(action, button), FButton(button)
 {
-    FToken = action->AddListener([this](TCustomAction::TChange change) {
-        if (change == TCustomAction::TChange::Destroyed) {
-            FAction = nullptr;
-            FToken = 0;
-        } else {
-            Sync();
-        }
-    });
-    connect(button, &QAbstractButton::clicked, this, [this] {
-        runGuarded([this] {
-            if (FAction)
-                FAction->Execute();
-        });
-    });
+    Listen();
+    connect(button, &QAbstractButton::clicked, this, &TButtonActionLink::ExecuteGuarded);
     Sync();
-}
-
-TButtonActionLink::~TButtonActionLink()
-{
-    if (FAction && FToken)
-        FAction->RemoveListener(FToken);
 }
 
 void TButtonActionLink::Sync()

@@ -117,46 +117,62 @@ private:
     std::vector<TCustomAction*> FActions;
 };
 
+// What a link of an action to a Qt object does in every case: it follows the
+// action's changes (Sync) until the action is destroyed, and executes the
+// action through the platform guard.
+class TActionLinkBase : public QObject
+{
+    Q_OBJECT
+public:
+    ~TActionLinkBase() override;
+    TCustomAction* Action() const { return FAction; }
+    virtual void Sync() = 0;
+
+protected:
+    TActionLinkBase(TCustomAction* action, QObject* parent) : QObject(parent), FAction(action) {}
+    // Starts following the action: the derived constructor calls it once its
+    // Qt object is set up (an imported definition must not be synced back).
+    void Listen();
+    void ExecuteGuarded();
+
+    TCustomAction* FAction;
+
+private:
+    int FToken = 0;
+};
+
 // Binds a QAction to an action: the QAction shows the action's state and a
 // trigger executes the action through the platform guard. With importDefinition
 // the action first takes caption, hint, shortcut and name from the QAction, as
 // the .ui file declares them. The link is a child of the QAction.
-class TActionLink : public QObject
+class TActionLink : public TActionLinkBase
 {
     Q_OBJECT
 public:
     TActionLink(TCustomAction* action, QAction* qaction, bool importDefinition = true);
-    ~TActionLink() override;
-    TCustomAction* Action() const { return FAction; }
     QAction* QtAction() const { return FQAction; }
 
     // Pushes the action's state into the QAction.
-    void Sync();
+    void Sync() override;
 
 private:
     void Triggered();
 
-    TCustomAction* FAction;
     QPointer<QAction> FQAction;
-    int FToken = 0;
 };
 
 // Binds a push or tool button to an action, as a VCL button's Action property:
 // the button shows the caption, hint, enabled and visible state, and a click
 // executes the action through the platform guard. The link is a child of the button.
-class TButtonActionLink : public QObject
+class TButtonActionLink : public TActionLinkBase
 {
     Q_OBJECT
 public:
     TButtonActionLink(TCustomAction* action, QAbstractButton* button);
-    ~TButtonActionLink() override;
-    TCustomAction* Action() const { return FAction; }
-    void Sync();
+    void Sync() override;
 
 private:
-    TCustomAction* FAction;
     QPointer<QAbstractButton> FButton;
-    int FToken = 0;
 };
 
 // Runs the update pass of every action list from a zero-timer after input

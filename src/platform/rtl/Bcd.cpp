@@ -1,5 +1,6 @@
 #include "rtl/Bcd.h"
 
+#include "rtl/ConvertDetail.h"
 #include "rtl/DecimalMath.h"
 #include "rtl/Exceptions.h"
 
@@ -185,26 +186,26 @@ bool TrySmallAddition(const TBcd& a, const TBcd& b, bool subtract, TBcd& result)
     return true;
 }
 
+TBcd AddOrSubtract(const TBcd& a, const TBcd& b, bool subtract)
+{
+    TBcd small;
+    if (TrySmallAddition(a, b, subtract, small))
+        return small;
+    Int256 ma, mb;
+    const int scale = Align(a, b, ma, mb);
+    return FromInt(subtract ? ma - mb : ma + mb, scale);
+}
+
 }
 
 TBcd BcdAdd(const TBcd& a, const TBcd& b)
 {
-    TBcd small;
-    if (TrySmallAddition(a, b, false, small))
-        return small;
-    Int256 ma, mb;
-    const int scale = Align(a, b, ma, mb);
-    return FromInt(ma + mb, scale);
+    return AddOrSubtract(a, b, false);
 }
 
 TBcd BcdSubtract(const TBcd& a, const TBcd& b)
 {
-    TBcd small;
-    if (TrySmallAddition(a, b, true, small))
-        return small;
-    Int256 ma, mb;
-    const int scale = Align(a, b, ma, mb);
-    return FromInt(ma - mb, scale);
+    return AddOrSubtract(a, b, true);
 }
 
 QString BcdToStr(const TBcd& value)
@@ -236,16 +237,12 @@ bool TryStrToBcd(const QString& text, TBcd& value)
 
 TBcd StrToBcd(const QString& text)
 {
-    TBcd value;
-    if (!TryStrToBcd(text, value))
-        throw EBcdException(QStringLiteral("«%1» не является допустимым значением BCD").arg(text));
-    return value;
+    return rtl_detail::ConvertOrRaise<EBcdException>(TryStrToBcd, text, "допустимым значением BCD");
 }
 
 TBcd StrToBcdDef(const QString& text, const TBcd& defaultValue)
 {
-    TBcd value;
-    return TryStrToBcd(text, value) ? value : defaultValue;
+    return rtl_detail::ConvertOrDefault(TryStrToBcd, text, defaultValue);
 }
 
 TBcd CurrToBcd(Currency value)

@@ -1,5 +1,6 @@
 #include "rtl/Color.h"
 
+#include "rtl/ConvertDetail.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
@@ -126,10 +127,7 @@ bool TryStringToColor(const QString& text, TColor& color)
 
 TColor StringToColor(const QString& text)
 {
-    TColor color;
-    if (!TryStringToColor(text, color))
-        throw EConvertError(QStringLiteral("«%1» не является цветом").arg(text));
-    return color;
+    return rtl_detail::ConvertOrRaise(TryStringToColor, text, "цветом");
 }
 
 TColor GetNearestColor(TColor color)

@@ -1,5 +1,6 @@
 #include "rtl/Currency.h"
 
+#include "rtl/ConvertDetail.h"
 #include "rtl/DecimalMath.h"
 #include "rtl/Exceptions.h"
 
@@ -99,16 +100,12 @@ bool TryStrToCurr(const QString& text, Currency& value)
 
 Currency StrToCurr(const QString& text)
 {
-    Currency value;
-    if (!TryStrToCurr(text, value))
-        throw EConvertError(QStringLiteral("«%1» не является денежным значением").arg(text));
-    return value;
+    return rtl_detail::ConvertOrRaise(TryStrToCurr, text, "денежным значением");
 }
 
 Currency StrToCurrDef(const QString& text, Currency defaultValue)
 {
-    Currency value;
-    return TryStrToCurr(text, value) ? value : defaultValue;
+    return rtl_detail::ConvertOrDefault(TryStrToCurr, text, defaultValue);
 }
 
 QString CurrToStr(Currency value)

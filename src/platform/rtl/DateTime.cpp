@@ -1,5 +1,6 @@
 #include "rtl/DateTime.h"
 
+#include "rtl/ConvertDetail.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
@@ -216,10 +217,7 @@ bool TryStrToDate(const QString& text, TDateTime& value)
 
 TDateTime StrToDate(const QString& text)
 {
-    TDateTime value;
-    if (!TryStrToDate(text, value))
-        throw EConvertError(QStringLiteral("«%1» не является датой").arg(text));
-    return value;
+    return rtl_detail::ConvertOrRaise(TryStrToDate, text, "датой");
 }
 
 QString DateTimeToStoreStr(TDateTime value)

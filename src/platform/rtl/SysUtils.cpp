@@ -1,5 +1,6 @@
 #include "rtl/SysUtils.h"
 
+#include "rtl/ConvertDetail.h"
 #include "rtl/DecimalMath.h"
 #include "rtl/Exceptions.h"
 
@@ -88,30 +89,22 @@ bool TryStrToInt(const QString& text, int& value)
 
 qint64 StrToInt64(const QString& text)
 {
-    qint64 v;
-    if (!TryStrToInt64(text, v))
-        throw EConvertError(QStringLiteral("«%1» не является целым числом").arg(text));
-    return v;
+    return rtl_detail::ConvertOrRaise(TryStrToInt64, text, "целым числом");
 }
 
 int StrToInt(const QString& text)
 {
-    int v;
-    if (!TryStrToInt(text, v))
-        throw EConvertError(QStringLiteral("«%1» не является целым числом").arg(text));
-    return v;
+    return rtl_detail::ConvertOrRaise(TryStrToInt, text, "целым числом");
 }
 
 qint64 StrToInt64Def(const QString& text, qint64 defaultValue)
 {
-    qint64 v;
-    return TryStrToInt64(text, v) ? v : defaultValue;
+    return rtl_detail::ConvertOrDefault(TryStrToInt64, text, defaultValue);
 }
 
 int StrToIntDef(const QString& text, int defaultValue)
 {
-    int v;
-    return TryStrToInt(text, v) ? v : defaultValue;
+    return rtl_detail::ConvertOrDefault(TryStrToInt, text, defaultValue);
 }
 
 QString IntToStr(qint64 value)
@@ -135,16 +128,12 @@ bool TryStrToFloat(const QString& text, double& value)
 
 double StrToFloat(const QString& text)
 {
-    double v;
-    if (!TryStrToFloat(text, v))
-        throw EConvertError(QStringLiteral("«%1» не является числом").arg(text));
-    return v;
+    return rtl_detail::ConvertOrRaise(TryStrToFloat, text, "числом");
 }
 
 double StrToFloatDef(const QString& text, double defaultValue)
 {
-    double v;
-    return TryStrToFloat(text, v) ? v : defaultValue;
+    return rtl_detail::ConvertOrDefault(TryStrToFloat, text, defaultValue);
 }
 
 // ---- texts ------------------------------------------------------------------

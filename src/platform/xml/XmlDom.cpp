@@ -221,35 +221,32 @@ void serialize(std::string& out, pugi::xml_node node)
 
 bool isDocument(pugi::xml_node n) { return n.type() == pugi::node_document; }
 
+// node, or the first node from it in the direction of step that is not the
+// document's detached area.
+pugi::xml_node skipDetached(const XmlDocumentData& d, pugi::xml_node node,
+                            pugi::xml_node (pugi::xml_node::*step)() const)
+{
+    while (node && d.isDetachedArea(node))
+        node = (node.*step)();
+    return node;
+}
 // Children of a node as the DOM shows them: at the document level without the
 // detached area.
 pugi::xml_node visibleFirst(const XmlDocumentData& d, pugi::xml_node parent)
 {
-    pugi::xml_node child = parent.first_child();
-    while (child && d.isDetachedArea(child))
-        child = child.next_sibling();
-    return child;
+    return skipDetached(d, parent.first_child(), &pugi::xml_node::next_sibling);
 }
 pugi::xml_node visibleLast(const XmlDocumentData& d, pugi::xml_node parent)
 {
-    pugi::xml_node child = parent.last_child();
-    while (child && d.isDetachedArea(child))
-        child = child.previous_sibling();
-    return child;
+    return skipDetached(d, parent.last_child(), &pugi::xml_node::previous_sibling);
 }
 pugi::xml_node visibleNext(const XmlDocumentData& d, pugi::xml_node node)
 {
-    pugi::xml_node next = node.next_sibling();
-    while (next && d.isDetachedArea(next))
-        next = next.next_sibling();
-    return next;
+    return skipDetached(d, node.next_sibling(), &pugi::xml_node::next_sibling);
 }
 pugi::xml_node visiblePrevious(const XmlDocumentData& d, pugi::xml_node node)
 {
-    pugi::xml_node prev = node.previous_sibling();
-    while (prev && d.isDetachedArea(prev))
-        prev = prev.previous_sibling();
-    return prev;
+    return skipDetached(d, node.previous_sibling(), &pugi::xml_node::previous_sibling);
 }
 bool isDetached(const XmlDocumentData& d, pugi::xml_node node)
 {

@@ -1,0 +1,81 @@
+#pragma once
+// What the lines-grid benchmarks share: a budget client with only the amount
+// templates a benchmark measures, the amounts of generated line n, frames set
+// up as the host does it, and the program's run on a test host.
+
+#include "Quarn2Veskar/Budget_dm.h"
+#include "Quarn2Veskar/Expense_dm.h"
+#include "budget_lines/ExpBudgetLine_Frame.h"
+#include "host/testing/BudgetClientSetup.h"
+#include "host/testing/TestHost.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace LineFrameBench {
+
+constexpr int LineCount = 100000;
+constexpr qint64 EstimateID = 101;
+
+inline const QString LinesProvider = BudgetClientSetup::LinesProvider;
+inline const QStringList Quarters{QStringLiteral("ASSIGN_AMT20"), QStringLiteral("ASSIGN_AMT21"),
+                                  QStringLiteral("ASSIGN_AMT22"), QStringLiteral("ASSIGN_AMT23")};
+
+// The shared terms, a three-year budget of budget 1, keyFields as "EXPENSE_LINE",
+// and of the lines provider's templates only the given ones: the columns a
+// frame builds, and so the work measured, are the benchmark's own.
+inline void InstallBudgetClient(TTestHost& host, const TTermColumns& termColumns,
+                                const TProviderColumns& providerColumns, const QStringList& keyFields)
+{
+    ExpenseDM->SetTerms(BudgetClientSetup::Terms(2025));
+    ExpenseDM->SetTermColumns(LinesProvider, termColumns);
+    ExpenseDM->SetProviderColumns(LinesProvider, providerColumns);
+    BudgetDM->SetBudgetPeriod(3);
+    Budget_dm::SetProfile(QStringLiteral("EXPENSE_LINE"), keyFields);
+    host.SysDMFixture().SetBudgetID(1);
+}
+
+// Line n's amount in each quarter, and its year amount (the four quarters and a unit).
+inline QString QuarterAmount(int n) { return QString::number(100 + n % 1000) + QStringLiteral(".25"); }
+inline QString YearAmount(int n) { return QString::number(4 * (100 + n % 1000) + 1); }
+
+struct TFrameDeleter
+{
+    void operator()(TLineFrame* frame) const { TComponent::Free(frame); }
+};
+using TFramePtr = std::unique_ptr<TLineFrame, TFrameDeleter>;
+
+// A frame set up as the host does it: Init, then the line-key fields of the profile.
+inline TFramePtr NewFrame(TEditMode mode)
+{
+    TFramePtr frame(Create<TLineFrame>(nullptr));
+    frame->Init(nullptr, mode, nullptr, false, {}, {}, {}, {}, false, QString(), {}, fvtNon, false, nullptr, {}, {});
+    BudgetClientSetup::AddLineKeyFields(*frame);
+    return frame;
+}
+
+// The program's main: a test host that setUp fills, the benchmarks, then
+// tearDown (frames kept between benchmarks go before the host).
+inline int Run(int argc, char** argv, const std::function<void(TTestHost&)>& setUp,
+               const std::function<void()>& tearDown = {})
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TTestHost host;
+    host.OnFailure = [](const QString& message) { std::fprintf(stderr, "host: %s\n", qPrintable(message)); };
+    setUp(host);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (tearDown)
+        tearDown();
+    return 0;
+}
+
+} // namespace LineFrameBench

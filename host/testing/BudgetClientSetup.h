@@ -1,0 +1,52 @@
+#pragma once
+// The budget client that the demo, the tests and the benchmarks install in the
+// budget-client modules: a three-year budget's terms, the amount templates of
+// the lines provider, every right granted; and the line-key fields a lines grid
+// gets from the host's profile set-up before its first load.
+
+#include "Quarn2Veskar/Expense_dm.h"
+
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+
+class TNDataSet;
+class TNDataStore;
+
+namespace BudgetClientSetup {
+
+inline const QString LinesProvider = QStringLiteral("EXPBUDGETLINES");
+
+// Years 1..3 (kind 1) from firstYear on, quarters 20..23 (kind 5), months 30..41 (kind 4).
+TTerms Terms(qint64 firstYear);
+// Per-term templates: limits and allocations by quarter and by year, cash
+// forecasts by month and by quarter, cash plans by month. The first template
+// of a format is the one an edit mode twins.
+TTermColumns TermColumns();
+// Non-term amounts, the half-year, nine-month and year sums and their change
+// twins included (a post in emAss needs Q6MONTH_AMT and Q9MONTH_AMT; change
+// mode of emAss and emDistrib needs DYEAR_AMT and DDISTRIB_YEAR_AMT).
+TProviderColumns ProviderColumns();
+
+// Every budget-client module back to empty: ExpenseDM, BudgetDM, ClientDM,
+// Quarn2SysDM, Quarn2ClientParams, the profiles and the line-key index.
+void Reset();
+// Reset, then the terms from firstYear on and the lines provider's templates,
+// line groups 1 and 2, a three-year budget period, territory 21, every right
+// granted, and lineKeyFields as the profile "EXPENSE_LINE".
+void Install(qint64 firstYear, const QStringList& lineKeyFields);
+
+// The fields of "#EXPENSE_LINE" in the stores and the data set, as the host's
+// profile set-up adds them: "_ID" fields are integers, the codes texts; the
+// data set's are hidden; fields already there stay as they are.
+void AddLineKeyFields(std::initializer_list<TNDataStore*> stores, TNDataSet& lines);
+
+// The same for a lines grid: its editing and origin stores and cdsB.
+template <class TFrame>
+void AddLineKeyFields(TFrame& frame)
+{
+    AddLineKeyFields({frame.EditingStore, frame.OriginStore, frame.OriginStoreDoc, frame.OriginStoreLimDoc},
+                     *frame.cdsB);
+}
+
+} // namespace BudgetClientSetup
