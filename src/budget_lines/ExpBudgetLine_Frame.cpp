@@ -543,9 +543,6 @@ void TLineFrame::AfterConstruction()
 
 void TLineFrame::BeforeDestruction()
 {
-    // A set-up dialog the frame owns goes with the frame's components; one the
-    // host gave stays with its owner. Either way the frame lets go of it here.
-    FEditorSetup = nullptr;
     FOnShowDocuments = nullptr;
     FOnEditLine = nullptr;
     FOnSetGroupMode = nullptr;

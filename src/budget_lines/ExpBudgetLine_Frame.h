@@ -443,7 +443,9 @@ private:
     TOnGetEstimateId FOnGetEstimateId;
     QString FEditorName;
     QStatusBar* FStatusBar = nullptr;
-    Tfrm_ExpBudgetSetup* FEditorSetup = nullptr;
+    // Always null: the frame makes no view set-up dialog (InitEditorSetup keeps
+    // only its settings below), so it has none to free or to let go of.
+    Tfrm_ExpBudgetSetup* const FEditorSetup = nullptr;
     QString FLocalOnlyFields;
     bool FBudgetVoted = false;
     IClientObject* FObj = nullptr;

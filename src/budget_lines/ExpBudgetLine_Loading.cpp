@@ -14,6 +14,7 @@
 #include "services/MessageBox.h"
 #include "xml/XmlDom.h"
 
+#include <exception>
 #include <vector>
 
 namespace {
@@ -21,18 +22,45 @@ namespace {
 const QStringList LineKeyProfile{QStringLiteral("#EXPENSE_LINE")};
 const QString KeyDefault = QStringLiteral("0");
 
-// cdsB's controls stay disabled for the scope, however it is left.
+// cdsB's controls stay disabled for the scope, however it is left. An error of
+// the controls as they are told at the end goes on, unless the scope is left by
+// an error already: then that one goes on.
 class TControlsDisabled
 {
 public:
-    explicit TControlsDisabled(TNDataSet* dataSet) : FDataSet(dataSet) { FDataSet->DisableControls(); }
-    ~TControlsDisabled() { FDataSet->EnableControls(); }
+    explicit TControlsDisabled(TNDataSet* dataSet) : FDataSet(dataSet), FUncaught(std::uncaught_exceptions())
+    {
+        FDataSet->DisableControls();
+    }
+    ~TControlsDisabled() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == FUncaught) {
+            FDataSet->EnableControls();
+            return;
+        }
+        try {
+            FDataSet->EnableControls();
+        } catch (...) {
+        }
+    }
     TControlsDisabled(const TControlsDisabled&) = delete;
     TControlsDisabled& operator=(const TControlsDisabled&) = delete;
 
 private:
     TNDataSet* FDataSet;
+    int FUncaught;
 };
+
+// Runs a clean-up step after a failure; the failure is what goes on, not an
+// error of the clean-up.
+template <class Fn>
+void CleanUp(Fn step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
 
 // One document amount merged into a line: the field and the sum field that
 // receives the same amount (empty for none).
@@ -316,9 +344,11 @@ void TLineFrame::CacheOriginData()
     try {
         BuildEditingStore();
     } catch (...) {
-        // No half-merged lines may be shown, edited or saved.
-        EditingStore->Clear();
-        Expbudget_utils::CloseNDataSet(cdsB);
+        // No half-merged lines may be shown, edited or saved. cdsB closes first,
+        // so that its handlers do not run over the rows being dropped; the store
+        // is empty even when a handler raises while it is told.
+        CleanUp([this] { Expbudget_utils::CloseNDataSet(cdsB); });
+        CleanUp([this] { EditingStore->Clear(); });
         SetBudgetLinesChanged(false);
         throw;
     }

@@ -8,6 +8,8 @@
 #include "Quarn2Veskar/Expense_dm.h"
 #include "budget_lines/ExpFilter_Frame.h"
 
+#include <utility>
+
 namespace {
 
 using namespace LineFixture;
@@ -253,6 +255,36 @@ TEST_F(LineFrameLoadingMerge, FailedRebuildOfCancelEditingLeavesNoHalfMergedGrid
     EXPECT_FALSE(frame->cdsB->ControlsDisabled());
     EXPECT_FALSE(frame->IsBudgetLinesChanged());
     EXPECT_EQ(Server().FetchLog().size(), fetches);
+}
+
+// cdsB's handler raises when the half-built store is announced as the merge
+// fails: the merge's error still reaches the host, with nothing half-merged left.
+TEST_F(LineFrameLoadingMerge, AHandlerRaisingDuringAFailedRebuildDoesNotHideTheError)
+{
+    TProviderColumns providerColumns = ProviderColumns();
+    providerColumns.removeIf([](const TProviderColumn& col) { return col.FieldName == "DYEAR_AMT"; });
+    ExpenseDM->SetProviderColumns(LinesProvider, providerColumns);
+    AddLine(1, KeyA);
+    AddDocRow(DocProvider, KeyA, {{"ASSIGN_AMT20", "1"}});
+    TLineFrame* frame = NewFrame(emAss);
+    frame->RefreshData(EstimateID, false);
+
+    frame->SetChangeMode(true);
+    frame->SetBudgetLinesChanged(true);
+    const auto bound = std::exchange(frame->cdsB->OnDataStoreChange,
+                                     [](TNDataSet*) { throw ENError(QStringLiteral("Ошибка обработчика")); });
+    try {
+        frame->CancelEditing(true);
+        ADD_FAILURE() << "no error";
+    } catch (const ENError& e) {
+        EXPECT_EQ(e.Message(), "Не найдено поле DYEAR_AMT");
+    }
+    frame->cdsB->OnDataStoreChange = bound;
+    EXPECT_EQ(frame->EditingStore->GetRecordCount(), 0);
+    EXPECT_FALSE(frame->EditingStore->InUpdate());
+    EXPECT_FALSE(frame->cdsB->Active());
+    EXPECT_FALSE(frame->cdsB->ControlsDisabled());
+    EXPECT_FALSE(frame->IsBudgetLinesChanged());
 }
 
 // ---- positions -----------------------------------------------------------------------------

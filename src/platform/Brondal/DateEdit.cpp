@@ -106,14 +106,22 @@ TNDBDateEdit::TNDBDateEdit(TComponent* owner, QWidget* parent) : TNDateEdit(owne
 
 TNDBDateEdit::~TNDBDateEdit()
 {
+    TDataSource::SwitchBound(FDataSource, nullptr, this);
     if (FDataSet)
         FDataSet->RemoveObserver(this);
 }
 
 void TNDBDateEdit::SetDataSource(TDataSource* source)
 {
-    FDataSource = source;
+    TDataSource::SwitchBound(FDataSource, source, this);
     Rebind();
+}
+
+void TNDBDateEdit::DataSourceDestroyed(TDataSource*)
+{
+    FDataSource = nullptr;
+    TNDataSet::SwitchObserved(FDataSet, nullptr, this);
+    ShowDate(TDateTime());
 }
 
 void TNDBDateEdit::SetDataField(const QString& name)
@@ -129,14 +137,7 @@ TField* TNDBDateEdit::Field() const
 
 void TNDBDateEdit::Rebind()
 {
-    TNDataSet* dataSet = FDataSource ? FDataSource->DataSet() : nullptr;
-    if (dataSet != FDataSet) {
-        if (FDataSet)
-            FDataSet->RemoveObserver(this);
-        FDataSet = dataSet;
-        if (FDataSet)
-            FDataSet->AddObserver(this);
-    }
+    TNDataSet::SwitchObserved(FDataSet, FDataSource ? FDataSource->DataSet() : nullptr, this);
     LoadFromField();
 }
 

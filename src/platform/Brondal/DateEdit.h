@@ -72,7 +72,7 @@ private:
     QCalendarWidget* FCalendar = nullptr;   // the popup, made on first use
 };
 
-class TNDBDateEdit : public TNDateEdit, private IDataSetObserver
+class TNDBDateEdit : public TNDateEdit, private IDataSetObserver, private IDataSourceClient
 {
     Q_OBJECT
 public:
@@ -100,12 +100,12 @@ private:
     void DataSetReset(TNDataSet*) override { LoadFromField(); }
     void DataSetRowChanged(TNDataSet*, int) override { LoadFromField(); }
     void DataSetCurrentChanged(TNDataSet*, int, int) override { LoadFromField(); }
-    // A state change alone changes no value (Cancel sends the row change first),
-    // and it can come while the data set is still rebuilding its rows.
-    void DataSetStateChanged(TNDataSet*) override {}
+    void DataSetStateChanged(TNDataSet*) override { LoadFromField(); }
     void DataSetFieldChanged(TNDataSet*, TField*) override { LoadFromField(); }
     void DataSetFieldsChanged(TNDataSet*) override { LoadFromField(); }
     void DataSetDestroyed(TNDataSet*) override;
+    void DataSourceDataSetChanged(TDataSource*) override { Rebind(); }
+    void DataSourceDestroyed(TDataSource*) override;
 
     TDataSource* FDataSource = nullptr;
     QString FDataField;

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <utility>
 
 // -- The footer strip under the rows ------------------------------------------
 
@@ -168,6 +169,7 @@ TNDBGrid::TNDBGrid(TComponent* owner, QWidget* parent)
 
 TNDBGrid::~TNDBGrid()
 {
+    TDataSource::SwitchBound(FDataSource, nullptr, this);
     FColumns.OnChanged = nullptr;
     FSelection.OnChanged = nullptr;
     setModel(nullptr);
@@ -183,8 +185,25 @@ void TNDBGrid::SetName(const QString& name)
 
 void TNDBGrid::SetDataSource(TDataSource* source)
 {
-    FDataSource = source;
+    TDataSource::SwitchBound(FDataSource, source, this);
     FSelection.Clear();
+    relayout();
+}
+
+void TNDBGrid::DataSourceDataSetChanged(TDataSource*)
+{
+    FSelection.Clear();
+    relayout();
+}
+
+void TNDBGrid::DataSourceDestroyed(TDataSource*)
+{
+    // Perhaps with its owner, whose handlers may be gone already: the grid lets
+    // go of the data source and its rows without running its events.
+    FDataSource = nullptr;
+    const auto onSelectionChange = std::exchange(OnSelectionChange, nullptr);
+    FSelection.Clear();
+    OnSelectionChange = onSelectionChange;
     relayout();
 }
 

@@ -22,7 +22,7 @@
 class TPopupMenu;
 class TNDBGridFooter;
 
-class TNDBGrid : public QTableView, public TComponent
+class TNDBGrid : public QTableView, public TComponent, private IDataSourceClient
 {
     Q_OBJECT
 public:
@@ -178,6 +178,10 @@ private:
         friend bool operator==(const TColumnLayout&, const TColumnLayout&) = default;
     };
     using TLayout = std::vector<TColumnLayout>;
+
+    // IDataSourceClient
+    void DataSourceDataSetChanged(TDataSource*) override;
+    void DataSourceDestroyed(TDataSource*) override;
 
     void ColumnsChanged(bool layout);
     void ApplyColumnsToView();

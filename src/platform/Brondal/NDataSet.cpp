@@ -1,6 +1,7 @@
 #include "Brondal/NDataSet.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 QStringList SplitNames(const QString& names)
@@ -296,8 +297,7 @@ int TNDataSet::RowRecord(int row) const
 qint64 TNDataSet::RowID(int row) const
 {
     const int record = RowRecord(row);
-    // A reset arrives with the view of before it: its records may be gone.
-    return record < 0 || record >= FStore->GetRecordCount() ? 0 : FStore->GetRowID(record);
+    return record < 0 ? 0 : FStore->GetRowID(record);
 }
 
 int TNDataSet::RowOfRowID(qint64 rowID) const
@@ -305,6 +305,11 @@ int TNDataSet::RowOfRowID(qint64 rowID) const
     int record = -1;
     if (!FStore || !rowID || !FStore->GetByRowID(rowID, record))
         return -1;
+    return RowOfRecord(record);
+}
+
+int TNDataSet::RowOfRecord(int record) const
+{
     auto it = std::find(FView.begin(), FView.end(), record);
     if (it == FView.end())
         return -1;
@@ -371,13 +376,20 @@ void TNDataSet::RowAddedToStore(int record)
 
 void TNDataSet::RowDeletedFromStore(int record)
 {
-    const qint64 current = GetRowID();
+    // The store has dropped the record already, so the view's indexes past it
+    // are one too high: the current row is followed through the view, not read
+    // from the store.
+    const int currentRecord = FState == dsEdit ? -1 : RowRecord(FCurrent);
     FView.erase(std::remove(FView.begin(), FView.end(), record), FView.end());
     for (int& r : FView)
         if (r > record)
             --r;
     FCalcCache.clear();
-    int row = RowOfRowID(current);
+    int row = -1;
+    if (FState == dsEdit)
+        row = RowOfRowID(FEditRowID);
+    else if (currentRecord >= 0 && currentRecord != record)
+        row = RowOfRecord(currentRecord > record ? currentRecord - 1 : currentRecord);
     if (row < 0)
         row = std::min(FCurrent, RecordCount() - 1);
     FCurrent = row;
@@ -389,12 +401,18 @@ void TNDataSet::DataStoreChanged(TNDataStore* store, TNStoreChange change, int r
 {
     if (store != FStore || source == this || !Active())
         return;
+    // An edit whose row went away ends here, but observers hear of the state
+    // only once the rows are rebuilt: a field read from their handler must not
+    // meet the record indexes of before the change.
+    const qint64 editRowID = FState == dsEdit ? FEditRowID : 0;
     int editRecord = -1;
-    if (FState == dsEdit && !FStore->GetByRowID(FEditRowID, editRecord)) {
-        // The row under the edit went away.
+    const bool editGone = editRowID && !FStore->GetByRowID(editRowID, editRecord);
+    if (editGone) {
         FState = dsBrowse;
         FModified = false;
-        NotifyStateChanged();
+        FBuffer.clear();
+        FOldValues.clear();
+        FBufferCalcValid = false;
     }
     switch (change) {
     case TNStoreChange::RowAdded: RowAddedToStore(record); break;
@@ -402,12 +420,22 @@ void TNDataSet::DataStoreChanged(TNDataStore* store, TNStoreChange change, int r
     case TNStoreChange::RowDeleted: RowDeletedFromStore(record); break;
     default:
         ResolveColumns();
-        RebuildView(GetRowID(), FCurrent);
+        RebuildView(editRowID ? editRowID : RowIDBeforeReset(), FCurrent);
         NotifyReset();
         break;
     }
+    if (editGone)
+        NotifyStateChanged();
     if (OnDataStoreChange)
         OnDataStoreChange(this);
+}
+
+qint64 TNDataSet::RowIDBeforeReset() const
+{
+    // The view still holds the record indexes of before the reset: the current
+    // one may be past the store's end now (a Clear, a shorter copy or read).
+    const int record = RowRecord(FCurrent);
+    return record < 0 || record >= FStore->GetRecordCount() ? 0 : FStore->GetRowID(record);
 }
 
 // ---- opening and navigation -------------------------------------------------------
@@ -1087,13 +1115,49 @@ TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource()
 {
+    const auto clients = std::exchange(FClients, {});
+    for (IDataSourceClient* c : clients)
+        c->DataSourceDestroyed(this);
     if (FDataSet)
         FDataSet->RemoveObserver(this);
 }
 
 void TDataSource::SetDataSet(TNDataSet* dataSet)
 {
+    if (dataSet == FDataSet)
+        return;
     TNDataSet::SwitchObserved(FDataSet, dataSet, this);
+    NotifyDataSetChanged();
+}
+
+void TDataSource::AddClient(IDataSourceClient* client)
+{
+    if (std::find(FClients.begin(), FClients.end(), client) == FClients.end())
+        FClients.push_back(client);
+}
+
+void TDataSource::RemoveClient(IDataSourceClient* client)
+{
+    FClients.erase(std::remove(FClients.begin(), FClients.end(), client), FClients.end());
+}
+
+void TDataSource::SwitchBound(TDataSource*& bound, TDataSource* source, IDataSourceClient* client)
+{
+    if (bound == source)
+        return;
+    if (bound)
+        bound->RemoveClient(client);
+    bound = source;
+    if (bound)
+        bound->AddClient(client);
+}
+
+void TDataSource::NotifyDataSetChanged()
+{
+    const auto clients = FClients;   // a client may unbind itself
+    for (IDataSourceClient* c : clients)
+        if (std::find(FClients.begin(), FClients.end(), c) != FClients.end())
+            c->DataSourceDataSetChanged(this);
 }
 
 void TDataSource::DataSetReset(TNDataSet*)
@@ -1126,4 +1190,8 @@ void TDataSource::DataSetFieldChanged(TNDataSet*, TField* field)
         OnDataChange(this, field);
 }
 
-void TDataSource::DataSetDestroyed(TNDataSet*) { FDataSet = nullptr; }
+void TDataSource::DataSetDestroyed(TNDataSet*)
+{
+    FDataSet = nullptr;
+    NotifyDataSetChanged();
+}

@@ -192,6 +192,7 @@ public:
     int RowRecord(int row) const;            // store record index of a view row (-1: the new record)
     qint64 RowID(int row) const;             // 0 for the new record or out of range
     int RowOfRowID(qint64 rowID) const;      // -1 when not shown
+    int RowOfRecord(int record) const;       // view row of a store record; -1 when not shown
     Variant RowValue(int row, const TField* field) const;
     QString RowDisplayText(int row, const TField* field) const;
     QString RowText(int row, const TField* field) const;
@@ -233,6 +234,9 @@ private:
     void RowChangedInStore(int record);
     void RowAddedToStore(int record);
     void RowDeletedFromStore(int record);
+    // The current row's row ID, read while the view is still the one of before
+    // a store reset; 0 when its record is gone.
+    qint64 RowIDBeforeReset() const;
     const TCalcValues& CalcValuesOf(int record) const;   // record -1: the edit buffer
     void ComputeCalcValues(int record, TCalcValues& out) const;
     Variant DataValueOf(const TField* field, int record) const;
@@ -283,6 +287,20 @@ private:
     friend struct TNDataSetContext;
 };
 
+class TDataSource;
+
+// A control bound to a data source (the grid, the DB date edit): it keeps the
+// data source's pointer, so the data source tells it when it switches data
+// sets and when it goes away.
+class IDataSourceClient
+{
+public:
+    virtual ~IDataSourceClient() = default;
+    virtual void DataSourceDataSetChanged(TDataSource* source) = 0;
+    // The data source is being destroyed: drop the pointer, run no events.
+    virtual void DataSourceDestroyed(TDataSource* source) = 0;
+};
+
 // The link between a data set and its controls: OnDataChange(Sender, Field) with
 // Field = nullptr for a row change (scroll, reset), the field for a value change.
 class TDataSource : public TComponent, private IDataSetObserver
@@ -295,6 +313,12 @@ public:
     TNDataSet* DataSet() const { return FDataSet; }
     void SetDataSet(TNDataSet* dataSet);
 
+    void AddClient(IDataSourceClient* client);
+    void RemoveClient(IDataSourceClient* client);
+    // Moves client from the data source it is bound to (bound, may be null) to
+    // source (may be null); bound becomes source.
+    static void SwitchBound(TDataSource*& bound, TDataSource* source, IDataSourceClient* client);
+
     std::function<void(TDataSource* sender, TField* field)> OnDataChange;
     std::function<void(TDataSource* sender)> OnStateChange;
 
@@ -305,6 +329,8 @@ private:
     void DataSetStateChanged(TNDataSet*) override;
     void DataSetFieldChanged(TNDataSet*, TField* field) override;
     void DataSetDestroyed(TNDataSet*) override;
+    void NotifyDataSetChanged();
 
     TNDataSet* FDataSet = nullptr;
+    std::vector<IDataSourceClient*> FClients;
 };

@@ -1072,10 +1072,23 @@ void TNDataStore::Notify(TNStoreChange change, int record, const void* source)
         FChangedInUpdate = true;
         return;
     }
+    // Every bound data set hears of the change, even when one of them raises:
+    // the others would keep record indexes of rows that are gone. The first
+    // error goes on afterwards.
+    std::exception_ptr failure;
     const auto listeners = FListeners;   // a listener may unbind itself
-    for (INDataStoreListener* l : listeners)
-        if (std::find(FListeners.begin(), FListeners.end(), l) != FListeners.end())
+    for (INDataStoreListener* l : listeners) {
+        if (std::find(FListeners.begin(), FListeners.end(), l) == FListeners.end())
+            continue;
+        try {
             l->DataStoreChanged(this, change, record, source);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TNDataStore::AddListener(INDataStoreListener* listener)
@@ -1200,6 +1213,7 @@ void TNDataStore::PutXMLData(const IXMLDOMElement& element)
     std::vector<qint64> oldRowIDs;
     oldRowIDs.swap(FRowIDs);
     const int oldCount = FRecordCount;
+    const bool changedBefore = FChangedInUpdate;   // by an enclosing update
     auto restore = [&] {
         FColumns.swap(oldColumns);
         FRowIDs.swap(oldRowIDs);
@@ -1229,7 +1243,7 @@ void TNDataStore::PutXMLData(const IXMLDOMElement& element)
             AddXMLRow(row, false);
     } catch (...) {
         restore();
-        FChangedInUpdate = false;
+        FChangedInUpdate = changedBefore;
         EndUpdate();
         throw;
     }

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -351,21 +352,39 @@ public:
     // Compares a cell with a value given as text, converted to the field's type.
     int CompareCellWithText(int fieldIndex, int recordIndex, const QString& text) const;
 
-    // Nested, exception-safe bracket: the outermost EndUpdate notifies the bound
-    // data sets once, when anything changed inside.
+    // Nested bracket: the outermost EndUpdate notifies the bound data sets once,
+    // when anything changed inside. The count is down before they are told, so
+    // an error raised by a data set (a filter, a handler) leaves it balanced.
     void BeginUpdate();
     void EndUpdate();
     bool InUpdate() const { return FUpdateCount > 0; }
+    // BeginUpdate ... EndUpdate for a scope. An error of the notice at its end
+    // goes on to the caller, unless the scope is left by an exception already:
+    // then that one goes on.
     class TUpdateLock
     {
     public:
-        explicit TUpdateLock(TNDataStore* store) : FStore(store) { FStore->BeginUpdate(); }
-        ~TUpdateLock() { FStore->EndUpdate(); }
+        explicit TUpdateLock(TNDataStore* store) : FStore(store), FUncaught(std::uncaught_exceptions())
+        {
+            FStore->BeginUpdate();
+        }
+        ~TUpdateLock() noexcept(false)
+        {
+            if (std::uncaught_exceptions() == FUncaught) {
+                FStore->EndUpdate();
+                return;
+            }
+            try {
+                FStore->EndUpdate();
+            } catch (...) {
+            }
+        }
         TUpdateLock(const TUpdateLock&) = delete;
         TUpdateLock& operator=(const TUpdateLock&) = delete;
 
     private:
         TNDataStore* FStore;
+        int FUncaught;
     };
 
     // Replaces dest's rows with copies of these rows, by field name (dest fields

@@ -317,4 +317,84 @@ TEST_F(DataSetTest, StoreChangeFiresOnDataStoreChangeButNotForOwnPosts)
     EXPECT_EQ(changes, 2);
 }
 
+// An observer that reads the current record on every notice, as a bound control does.
+struct FieldReader : IDataSetObserver
+{
+    void Read(const char* what)
+    {
+        Log << QStringLiteral("%1:%2").arg(QLatin1String(what), Field->DataSet()->State() == dsBrowse ? "browse" : "edit");
+        Seen = Field->AsString();
+    }
+    void DataSetReset(TNDataSet*) override { Read("reset"); }
+    void DataSetRowChanged(TNDataSet*, int) override { Read("row"); }
+    void DataSetCurrentChanged(TNDataSet*, int, int) override { Read("move"); }
+    void DataSetStateChanged(TNDataSet*) override { Read("state"); }
+    TField* Field = nullptr;
+    QStringList Log;
+    QString Seen;
+};
+
+// A store change that removes the row being edited ends the edit; observers
+// hear of the state only after the rows were rebuilt, and may read fields then.
+TEST_F(DataSetTest, StoreChangeRemovingTheEditedRowEndsTheEditAfterTheRebuild)
+{
+    struct Case
+    {
+        const char* name;
+        qint64 editId;
+        std::function<void(TNDataStore&)> change;
+        QString shownAfter;
+    };
+    const std::vector<Case> cases = {
+        {"clear", 1, [](TNDataStore& s) { s.Clear(); }, ""},
+        {"copy of other rows",
+         1,
+         [](TNDataStore& s) {
+             TNDataStore other;
+             other.FieldData().Add(QStringLiteral("ID"), dtLong);
+             other.AddRow({"7"});
+             other.CopyInTo(&s);
+         },
+         "7"},
+        {"row deleted, the last record", 3, [](TNDataStore& s) { s.DeleteRow(2); }, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TNDataStore store;
+        store.FieldData().Add(QStringLiteral("ID"), dtLong);
+        for (const char* id : {"2", "1", "3"})
+            store.AddRow({id});
+        FieldReader reader;   // outlives the data set it watches
+        TNDataSet ds;
+        ds.SetDataStore(&store);
+        ds.SetIndexFieldNames(QStringLiteral("ID"));
+        TField* id = ds.AddField<TLargeintField>(QStringLiteral("ID"));
+        ds.Open();
+        ASSERT_TRUE(ds.Locate(QStringLiteral("ID"), Variant(c.editId)));
+        ASSERT_TRUE(ds.Edit());
+        id->SetAsLargeInt(99);
+        reader.Field = id;
+        ds.AddObserver(&reader);
+
+        EXPECT_NO_THROW(c.change(store));
+        EXPECT_EQ(ds.State(), dsBrowse);
+        EXPECT_FALSE(ds.Modified());
+        EXPECT_EQ(reader.Log, (QStringList{"reset:browse", "state:browse"}));
+        EXPECT_EQ(reader.Seen, c.shownAfter);
+        EXPECT_EQ(id->AsString(), c.shownAfter);
+    }
+}
+
+// A row deleted in the store before the current one: the cursor stays on its row.
+TEST_F(DataSetTest, StoreDeleteKeepsTheCurrentRow)
+{
+    ASSERT_TRUE(Ds.Locate(QStringLiteral("ID"), Variant(qint64(1))));   // record 1
+    Store.DeleteRow(0);                                                    // ID 2
+    EXPECT_EQ(Id->AsLargeInt(), 1);
+    EXPECT_EQ(Ids(), (QStringList{"1", "3"}));
+    Ds.Last();
+    Store.DeleteRow(1);   // the current row itself: the row at its place
+    EXPECT_EQ(Id->AsLargeInt(), 1);
+}
+
 } // namespace

@@ -280,6 +280,74 @@ TEST_F(StoreTest, NestedUpdateNotifiesOnceAtTheEndEvenOnException)
     Store.RemoveListener(&l);
 }
 
+// A bound data set whose handler raises when it hears of a change.
+struct RaisingListener : INDataStoreListener
+{
+    void DataStoreChanged(TNDataStore*, TNStoreChange, int, const void*) override
+    {
+        ++Changes;
+        throw ENError(QStringLiteral("Ошибка фильтра"));
+    }
+    void DataStoreDestroyed(TNDataStore*) override {}
+    int Changes = 0;
+};
+
+// A raising listener at the end of an update: the count is balanced, the other
+// listeners hear of the change, and the error goes on, unless the scope is
+// already left by an error, which then wins.
+TEST_F(StoreTest, UpdateEndsBalancedWhenAListenerRaises)
+{
+    Fill();
+    RaisingListener raising;
+    Listener quiet;
+    Store.AddListener(&raising);
+    Store.AddListener(&quiet);
+
+    EXPECT_THROW(
+        {
+            TNDataStore::TUpdateLock lock(&Store);
+            Store.DeleteRow(0);
+        },
+        ENError);
+    EXPECT_FALSE(Store.InUpdate());
+    EXPECT_EQ(raising.Changes, 1);
+    EXPECT_EQ(quiet.Changes, 1);
+
+    EXPECT_THROW(
+        {
+            TNDataStore::TUpdateLock lock(&Store);
+            Store.DeleteRow(0);
+            throw std::runtime_error("сбой слияния");
+        },
+        std::runtime_error);
+    EXPECT_FALSE(Store.InUpdate());
+    EXPECT_EQ(quiet.Changes, 2);
+    EXPECT_EQ(Store.GetRecordCount(), 1);
+    Store.RemoveListener(&raising);
+    Store.RemoveListener(&quiet);
+}
+
+// A failed PutXMLData inside an update keeps the rows and the notice the
+// enclosing update owes for changes made before it.
+TEST_F(StoreTest, FailedPutXMLDataInsideAnUpdateKeepsTheEnclosingNotice)
+{
+    Fill();
+    Listener l;
+    Store.AddListener(&l);
+    IXMLDOMDocument doc = CoDOMDocument::Create();
+    ASSERT_TRUE(doc.loadXML(QStringLiteral(R"(<DATA><ROW ID="5"/><ROW ID="x"/></DATA>)")));
+    {
+        TNDataStore::TUpdateLock lock(&Store);
+        Store.DeleteRow(0);
+        EXPECT_THROW(Store.PutXMLData(doc.documentElement()), EConvertError);
+        EXPECT_TRUE(Store.InUpdate());
+        EXPECT_EQ(Store.GetRecordCount(), 2);
+    }
+    EXPECT_FALSE(Store.InUpdate());
+    EXPECT_EQ(l.Changes, 1);
+    Store.RemoveListener(&l);
+}
+
 TEST(DbutilsTest, CurrencyFieldDefAddsSumHeader)
 {
     TNDataStore store;

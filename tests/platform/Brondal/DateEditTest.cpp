@@ -194,3 +194,46 @@ TEST_F(DBDateEdit, AFailedWriteRestoresTheControl)
     EXPECT_TRUE(Edit.IsEmpty());
     EXPECT_EQ(clicks.Count, 0);
 }
+
+// A store change that takes away the row being edited: the control follows the
+// end of the edit and shows the row the data set is on afterwards.
+TEST_F(DBDateEdit, FollowsAnEditEndedByTheStore)
+{
+    Edit.Pick(April7);
+    ASSERT_EQ(DataSet.State(), dsEdit);
+
+    TNDataStore other;
+    other.FieldData().Add(QStringLiteral("DOC_DATE"), dtDateTime);
+    other.AddRow({DateTimeToStoreStr(March5)});
+    EXPECT_NO_THROW(other.CopyInTo(&Store));
+    EXPECT_EQ(DataSet.State(), dsBrowse);
+    EXPECT_EQ(Edit.Date(), March5);
+
+    ASSERT_TRUE(DataSet.Edit());
+    EXPECT_NO_THROW(Store.Clear());
+    EXPECT_EQ(DataSet.State(), dsBrowse);
+    EXPECT_TRUE(Edit.IsEmpty());
+}
+
+TEST_F(DBDateEdit, FollowsItsDataSourceAndLetsGoWhenItIsFreed)
+{
+    TNDataSet other;
+    other.SetDataStore(&Store);
+    other.AddField<TDateTimeField>(QStringLiteral("DOC_DATE"));
+    other.Open();
+    other.Last();   // the row with no date
+    Source.SetDataSet(&other);
+    EXPECT_TRUE(Edit.IsEmpty());
+    EXPECT_EQ(Edit.Field()->DataSet(), &other);
+
+    auto* own = new TDataSource(nullptr);
+    own->SetDataSet(&DataSet);
+    Edit.SetDataSource(own);
+    EXPECT_EQ(Edit.Date(), March5);
+    delete own;
+    EXPECT_EQ(Edit.DataSource(), nullptr);
+    EXPECT_EQ(Edit.Field(), nullptr);
+    EXPECT_TRUE(Edit.IsEmpty());
+    DataSet.Next();   // no longer heard
+    EXPECT_TRUE(Edit.IsEmpty());
+}

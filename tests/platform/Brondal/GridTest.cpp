@@ -471,3 +471,43 @@ TEST_F(GridTest, KeyCodesAndConsumedKeys)
 }
 
 } // namespace
+
+namespace {
+// The grid keeps its data source's pointer: it follows the source to another
+// data set, and lets go of it when the source is freed first.
+TEST_F(GridTest, FollowsItsDataSourceAndLetsGoWhenItIsFreed)
+{
+    AddColumns();
+    auto* own = new TDataSource(nullptr);
+    own->SetDataSet(&dataSet);
+    grid->SetDataSource(own);
+    EXPECT_EQ(grid->Model()->rowCount(), 4);
+
+    TNDataSet other;
+    other.SetDataStore(&store);
+    other.SetFiltered(true);
+    other.OnFilterRecord = [](TNDataSet* ds, bool& accept) { accept = ds->FieldByName("ID")->AsLargeInt() > 2; };
+    other.AddField<TLargeintField>(QStringLiteral("ID"));
+    other.Open();
+    own->SetDataSet(&other);
+    EXPECT_EQ(grid->DataSet(), &other);
+    EXPECT_EQ(grid->Model()->DataSet(), &other);
+    EXPECT_EQ(grid->Model()->rowCount(), 2);
+
+    own->SetDataSet(&dataSet);
+    grid->SelectedRows().SetSelected(dataSet.RowID(1), true);
+    int selectionEvents = 0;
+    grid->OnSelectionChange = [&](TNDBGrid*, TSelectCode) { ++selectionEvents; };
+    delete own;
+    EXPECT_EQ(grid->DataSource(), nullptr);
+    EXPECT_EQ(grid->DataSet(), nullptr);
+    EXPECT_EQ(grid->Model()->DataSet(), nullptr);
+    EXPECT_EQ(grid->Model()->rowCount(), 0);
+    EXPECT_FALSE(grid->HasSelection());
+    EXPECT_EQ(selectionEvents, 0);   // no events while the source goes away
+    EXPECT_TRUE(grid->OnSelectionChange);
+
+    grid->SetDataSource(&source);   // and binds again
+    EXPECT_EQ(grid->Model()->rowCount(), 4);
+}
+} // namespace
