@@ -66,9 +66,7 @@ TNDataSet::TNDataSet(TComponent* owner) : TComponent(owner) {}
 
 TNDataSet::~TNDataSet()
 {
-    const auto observers = FObservers;
-    for (IDataSetObserver* o : observers)
-        o->DataSetDestroyed(this);
+    FObservers.ForEach([this](IDataSetObserver* o) { o->DataSetDestroyed(this); });
     if (FStore)
         FStore->RemoveListener(this);
     const auto fields = FFields;
@@ -185,9 +183,7 @@ void TNDataSet::FieldPropertiesChanged()
         FChangedWhileDisabled = true;
         return;
     }
-    const auto observers = FObservers;
-    for (IDataSetObserver* o : observers)
-        o->DataSetFieldsChanged(this);
+    FObservers.ForEach([this](IDataSetObserver* o) { o->DataSetFieldsChanged(this); });
 }
 
 int TNDataSet::FieldPos(const TField* field) const
@@ -1035,33 +1031,18 @@ void TNDataSet::EnableControls()
 
 void TNDataSet::AddObserver(IDataSetObserver* observer)
 {
-    if (std::find(FObservers.begin(), FObservers.end(), observer) == FObservers.end())
-        FObservers.push_back(observer);
+    FObservers.Add(observer);
 }
 
 void TNDataSet::RemoveObserver(IDataSetObserver* observer)
 {
-    FObservers.erase(std::remove(FObservers.begin(), FObservers.end(), observer), FObservers.end());
+    FObservers.Remove(observer);
 }
 
 void TNDataSet::SwitchObserved(TNDataSet*& observed, TNDataSet* dataSet, IDataSetObserver* observer)
 {
-    if (observed == dataSet)
-        return;
-    if (observed)
-        observed->RemoveObserver(observer);
-    observed = dataSet;
-    if (observed)
-        observed->AddObserver(observer);
-}
-
-template <class Fn>
-static void ForObservers(const std::vector<IDataSetObserver*>& list, Fn fn)
-{
-    const auto observers = list;
-    for (IDataSetObserver* o : observers)
-        if (std::find(list.begin(), list.end(), o) != list.end())
-            fn(o);
+    TListenerList<IDataSetObserver>::Rebind(observed, dataSet, observer, &TNDataSet::AddObserver,
+                                            &TNDataSet::RemoveObserver);
 }
 
 void TNDataSet::NotifyReset()
@@ -1070,7 +1051,7 @@ void TNDataSet::NotifyReset()
         FChangedWhileDisabled = true;
         return;
     }
-    ForObservers(FObservers, [this](IDataSetObserver* o) { o->DataSetReset(this); });
+    FObservers.ForEach([this](IDataSetObserver* o) { o->DataSetReset(this); });
 }
 
 void TNDataSet::NotifyRowChanged(int row)
@@ -1079,7 +1060,7 @@ void TNDataSet::NotifyRowChanged(int row)
         FChangedWhileDisabled = true;
         return;
     }
-    ForObservers(FObservers, [this, row](IDataSetObserver* o) { o->DataSetRowChanged(this, row); });
+    FObservers.ForEach([this, row](IDataSetObserver* o) { o->DataSetRowChanged(this, row); });
 }
 
 void TNDataSet::NotifyCurrentChanged(int oldRow, int newRow)
@@ -1088,7 +1069,7 @@ void TNDataSet::NotifyCurrentChanged(int oldRow, int newRow)
         FChangedWhileDisabled = true;
         return;
     }
-    ForObservers(FObservers, [&](IDataSetObserver* o) { o->DataSetCurrentChanged(this, oldRow, newRow); });
+    FObservers.ForEach([&](IDataSetObserver* o) { o->DataSetCurrentChanged(this, oldRow, newRow); });
 }
 
 void TNDataSet::NotifyStateChanged()
@@ -1097,7 +1078,7 @@ void TNDataSet::NotifyStateChanged()
         FChangedWhileDisabled = true;
         return;
     }
-    ForObservers(FObservers, [this](IDataSetObserver* o) { o->DataSetStateChanged(this); });
+    FObservers.ForEach([this](IDataSetObserver* o) { o->DataSetStateChanged(this); });
 }
 
 void TNDataSet::NotifyFieldChanged(TField* field)
@@ -1106,7 +1087,7 @@ void TNDataSet::NotifyFieldChanged(TField* field)
         FChangedWhileDisabled = true;
         return;
     }
-    ForObservers(FObservers, [&](IDataSetObserver* o) { o->DataSetFieldChanged(this, field); });
+    FObservers.ForEach([&](IDataSetObserver* o) { o->DataSetFieldChanged(this, field); });
 }
 
 // ---- TDataSource ------------------------------------------------------------------
@@ -1115,8 +1096,7 @@ TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource()
 {
-    const auto clients = std::exchange(FClients, {});
-    for (IDataSourceClient* c : clients)
+    for (IDataSourceClient* c : FClients.Take())
         c->DataSourceDestroyed(this);
     if (FDataSet)
         FDataSet->RemoveObserver(this);
@@ -1132,32 +1112,23 @@ void TDataSource::SetDataSet(TNDataSet* dataSet)
 
 void TDataSource::AddClient(IDataSourceClient* client)
 {
-    if (std::find(FClients.begin(), FClients.end(), client) == FClients.end())
-        FClients.push_back(client);
+    FClients.Add(client);
 }
 
 void TDataSource::RemoveClient(IDataSourceClient* client)
 {
-    FClients.erase(std::remove(FClients.begin(), FClients.end(), client), FClients.end());
+    FClients.Remove(client);
 }
 
 void TDataSource::SwitchBound(TDataSource*& bound, TDataSource* source, IDataSourceClient* client)
 {
-    if (bound == source)
-        return;
-    if (bound)
-        bound->RemoveClient(client);
-    bound = source;
-    if (bound)
-        bound->AddClient(client);
+    TListenerList<IDataSourceClient>::Rebind(bound, source, client, &TDataSource::AddClient,
+                                             &TDataSource::RemoveClient);
 }
 
 void TDataSource::NotifyDataSetChanged()
 {
-    const auto clients = FClients;   // a client may unbind itself
-    for (IDataSourceClient* c : clients)
-        if (std::find(FClients.begin(), FClients.end(), c) != FClients.end())
-            c->DataSourceDataSetChanged(this);
+    FClients.ForEach([this](IDataSourceClient* c) { c->DataSourceDataSetChanged(this); });
 }
 
 void TDataSource::DataSetReset(TNDataSet*)

@@ -27,6 +27,7 @@
 #include "Brondal/Fields.h"
 #include "Brondal/NDataStore.h"
 #include "rtl/Exceptions.h"
+#include "rtl/ListenerList.h"
 
 #include <QString>
 #include <functional>
@@ -281,7 +282,7 @@ private:
     mutable TCalcValues FBufferCalc;
     mutable bool FBufferCalcValid = false;
 
-    std::vector<IDataSetObserver*> FObservers;
+    TListenerList<IDataSetObserver> FObservers;
     int FDisableCount = 0;
     bool FChangedWhileDisabled = false;
     friend struct TNDataSetContext;
@@ -332,5 +333,5 @@ private:
     void NotifyDataSetChanged();
 
     TNDataSet* FDataSet = nullptr;
-    std::vector<IDataSourceClient*> FClients;
+    TListenerList<IDataSourceClient> FClients;
 };

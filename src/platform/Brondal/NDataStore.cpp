@@ -558,9 +558,7 @@ TNDataStore::TNDataStore(TComponent* owner)
 
 TNDataStore::~TNDataStore()
 {
-    const auto listeners = FListeners;
-    for (INDataStoreListener* l : listeners)
-        l->DataStoreDestroyed(this);
+    FListeners.ForEach([this](INDataStoreListener* l) { l->DataStoreDestroyed(this); });
 }
 
 void TNDataStore::ResetRowIDCounter() { g_NextRowID = 1; }
@@ -1076,30 +1074,26 @@ void TNDataStore::Notify(TNStoreChange change, int record, const void* source)
     // the others would keep record indexes of rows that are gone. The first
     // error goes on afterwards.
     std::exception_ptr failure;
-    const auto listeners = FListeners;   // a listener may unbind itself
-    for (INDataStoreListener* l : listeners) {
-        if (std::find(FListeners.begin(), FListeners.end(), l) == FListeners.end())
-            continue;
+    FListeners.ForEach([&](INDataStoreListener* l) {
         try {
             l->DataStoreChanged(this, change, record, source);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
         }
-    }
+    });
     if (failure)
         std::rethrow_exception(failure);
 }
 
 void TNDataStore::AddListener(INDataStoreListener* listener)
 {
-    if (std::find(FListeners.begin(), FListeners.end(), listener) == FListeners.end())
-        FListeners.push_back(listener);
+    FListeners.Add(listener);
 }
 
 void TNDataStore::RemoveListener(INDataStoreListener* listener)
 {
-    FListeners.erase(std::remove(FListeners.begin(), FListeners.end(), listener), FListeners.end());
+    FListeners.Remove(listener);
 }
 
 // ---- copy -------------------------------------------------------------------------

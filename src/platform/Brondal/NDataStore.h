@@ -14,6 +14,7 @@
 // text is Null; text that does not convert raises EConvertError naming the field.
 
 #include "rtl/Component.h"
+#include "rtl/ListenerList.h"
 #include "rtl/Variant.h"
 #include "xml/XmlDom.h"
 
@@ -459,7 +460,7 @@ private:
     mutable QHash<qint64, int> FRowIDIndex;
     mutable bool FRowIDIndexValid = true;
 
-    std::vector<INDataStoreListener*> FListeners;
+    TListenerList<INDataStoreListener> FListeners;
     int FUpdateCount = 0;
     bool FChangedInUpdate = false;
 };
