@@ -1,6 +1,7 @@
 #include "Quarn2Veskar/Budgetcodeutils.h"
 
 #include "Veskar/ReferenceEdit.h"
+#include "rtl/MaskEdit.h"
 #include "rtl/Variant.h"
 
 #include <QHash>
@@ -51,6 +52,17 @@ QString JoinGroups(const QString& Text, const QVector<int>& Groups, bool Dots)
         pos += length;
     }
     return result;
+}
+
+bool EditMaskHasDots(const QString& EditMask)
+{
+    const TEditMask mask(EditMask);
+    if (mask.IsEmpty())
+        return true;
+    for (int i = 0; i < mask.Length(); ++i)
+        if (mask.IsLiteral(i) && mask.Position(i).Char == QLatin1Char('.'))
+            return true;
+    return false;
 }
 
 QString PadLeft(const QString& Text, int Length, QChar Fill)
@@ -217,7 +229,13 @@ void CodeEditRefToEdit(TCustomReferenceEdit* Sender, Variant& LookupResult, bool
         return;
     const QString mask = GetCodeMask(Sender->RefName());
     const QString text = VarToStr(LookupResult);
-    LookupResult = ToReference ? RemoveDots(text.trimmed()) : FormatCode(mask, text);
+    if (ToReference) {
+        LookupResult = RemoveDots(text.trimmed());
+        return;
+    }
+    // The editor's mask decides whether the shown code has separators: an
+    // undotted mask would refuse the "." and lose the code's last positions.
+    LookupResult = FormatCode(mask, text, QLatin1Char('0'), EditMaskHasDots(Sender->EditMask()));
 }
 
 }

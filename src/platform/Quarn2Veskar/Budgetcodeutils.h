@@ -74,8 +74,9 @@ QString GetEditMaskCharByDictionary(QChar MaskChar, const QString& Default);
 // PosChar per position, "\." literals between groups when Dots, then ";1;" and BlankChar.
 QString MakeCodeEditMask(const QString& Mask, const QString& PosChar, const QString& BlankChar, bool Dots);
 
-// Conversion hook of an unrestricted code editor: the code laid out with
-// separators for display, the typed text without them for the value.
+// Conversion hook of an unrestricted code editor: the code laid out for
+// display (with separators unless the editor's mask has no "." literal), the
+// typed text without them for the value.
 void CodeEditRefToEdit(TCustomReferenceEdit* Sender, Variant& LookupResult, bool ToReference);
 
 }

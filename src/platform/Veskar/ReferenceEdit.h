@@ -4,6 +4,7 @@
 // The widget adapts this model; code and tests drive the model directly.
 
 #include "rtl/Component.h"
+#include "rtl/MaskEdit.h"
 #include "rtl/Variant.h"
 
 #include <functional>
@@ -35,13 +36,23 @@ public:
     // or the text from code does not run the hook.
     virtual Variant Value() const { return FValue; }
     virtual void SetValue(const Variant& Value) { FValue = Value; }
-    const QString& Text() const { return FText; }
-    void SetText(const QString& Value) { FText = Value; }
+    // The text goes through the edit mask when one is set (rtl/MaskEdit.h):
+    // Text has " " in empty positions, EditText the mask's blank character.
+    QString Text() const { return FMaskModel.Text(); }
+    void SetText(const QString& Value) { FMaskModel.SetText(Value); }
+    QString EditText() const { return FMaskModel.EditText(); }
+    bool Modified() const { return FMaskModel.Modified(); }
 
-    const QString& EditMask() const { return FEditMask; }
-    void SetEditMask(const QString& Value) { FEditMask = Value; }
+    const QString& EditMask() const { return FMaskModel.EditMask(); }
+    void SetEditMask(const QString& Value) { FMaskModel.SetEditMask(Value); }
+    // The editor's text and mask; the widget shows it and the user types into it.
+    TMaskEditModel& MaskModel() { return FMaskModel; }
     bool ReadOnly() const { return FReadOnly; }
-    virtual void SetReadOnly(bool Value) { FReadOnly = Value; }
+    virtual void SetReadOnly(bool Value)
+    {
+        FReadOnly = Value;
+        FMaskModel.SetReadOnly(Value);
+    }
     const QString& RefParams() const { return FRefParams; }
     void SetRefParams(const QString& Value) { FRefParams = Value; }
 
@@ -60,8 +71,7 @@ private:
     QString FResultField = QStringLiteral("CAPTION");
     QString FLookupResultField = QStringLiteral("ID");
     Variant FValue = Variant::Null();
-    QString FText;
-    QString FEditMask;
+    TMaskEditModel FMaskModel;
     bool FReadOnly = false;
     QString FRefParams;
     TRefToEditEvent FOnRefToEdit;

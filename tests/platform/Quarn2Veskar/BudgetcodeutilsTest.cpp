@@ -119,6 +119,39 @@ TEST_F(CodeTypeRegistryTest, UnrestrictedCodeEditorHook)
     EXPECT_TRUE(VarIsNull(none));
 }
 
+// A code editor masked by its segment's code mask: the shown code fits the
+// mask (no separators in an undotted one), and only digits get in.
+TEST_F(CodeTypeRegistryTest, MaskedCodeEditors)
+{
+    SetCodeType("KFSR", "22");
+    const struct
+    {
+        QString editMask;
+        QString shown;
+        QString typed;
+        QString text;
+        QString editText;
+    } cases[] = {
+        {MakeCodeEditMask("22", "9", "*", false), "0102", "", "0102", "0102"},
+        {MakeCodeEditMask("22", "9", "*", true), "01.02", "", "01.02", "01.02"},
+        {MakeCodeEditMask("22", "9", "*", false), "0102", "9x", "9102", "9102"},
+        {MakeCodeEditMask("22", "c", "_", false), "0102", "*-", "*-02", "*-02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editMask.toStdString() + " " + c.typed.toStdString());
+        TReferenceEdit edit;
+        edit.SetRefName("KFSR");
+        edit.SetEditMask(c.editMask);
+        Variant value = QStringLiteral("102");
+        CodeEditRefToEdit(&edit, value, false);
+        EXPECT_EQ(VarToStr(value), c.shown);
+        edit.SetText(VarToStr(value));
+        edit.MaskModel().TypeText(c.typed);
+        EXPECT_EQ(edit.Text(), c.text);
+        EXPECT_EQ(edit.EditText(), c.editText);
+    }
+}
+
 TEST(BudgetDmTest, ProfileFieldLists)
 {
     Budget_dm::ClearProfiles();
