@@ -11,4 +11,5 @@ function(quarn2_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-set(QUARN2_INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/src/platform ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+# The plug-in sees the platform and its own folders; the host programs also see host/.
+set(QUARN2_INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/src/platform ${PROJECT_SOURCE_DIR}/src)

@@ -10,7 +10,7 @@
 #include "host/demo/Snapshot.h"
 #include "host/server/EmulatedServer.h"
 #include "services/QtServices.h"
-#include "Veskar/Guard.h"
+#include "services/Guard.h"
 #include "budget_lines/ExpBudgetLine_Frame.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "Quarn2Veskar/Budgetcodeutils.h"
 #include "Quarn2Veskar/Client_dm.h"
 #include "Veskar/ClientObject.h"
-#include "Veskar/ImageList.h"
+#include "controls/ImageList.h"
 #include "Veskar/Std_dm.h"
 #include "budget_lines/LineGridDisplay.h"
 #include "services/Environment.h"

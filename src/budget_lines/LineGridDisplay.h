@@ -7,7 +7,7 @@
 
 #include "Brondal/GridDraw.h"
 #include "Brondal/GridTypes.h"
-#include "Veskar/Graphics.h"
+#include "controls/Graphics.h"
 #include "rtl/Color.h"
 #include "rtl/Currency.h"
 #include "rtl/Variant.h"

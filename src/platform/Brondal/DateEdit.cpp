@@ -1,6 +1,6 @@
 #include "Brondal/DateEdit.h"
 
-#include "Veskar/Guard.h"
+#include "services/Guard.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

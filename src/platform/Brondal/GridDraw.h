@@ -4,7 +4,7 @@
 // delegate and the footer strip call these; tests call them without pixels.
 
 #include "Brondal/GridTypes.h"
-#include "Veskar/Graphics.h"
+#include "controls/Graphics.h"
 #include "rtl/Currency.h"
 
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "Brondal/NColumn.h"
 #include "Brondal/NDBGrid.h"
-#include "Veskar/Guard.h"
-#include "Veskar/ImageList.h"
+#include "services/Guard.h"
+#include "controls/ImageList.h"
 #include "rtl/Color.h"
 
 #include <QHeaderView>

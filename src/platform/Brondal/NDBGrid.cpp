@@ -1,9 +1,9 @@
 #include "Brondal/NDBGrid.h"
 
 #include "Brondal/Utils.h"
-#include "Veskar/Guard.h"
-#include "Veskar/ImageList.h"
-#include "Veskar/Menus.h"
+#include "services/Guard.h"
+#include "controls/ImageList.h"
+#include "controls/Menus.h"
 #include "rtl/StringList.h"
 #include "services/Settings.h"
 

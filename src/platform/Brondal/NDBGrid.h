@@ -11,7 +11,7 @@
 #include "Brondal/GridTypes.h"
 #include "Brondal/NColumn.h"
 #include "Brondal/NDataSet.h"
-#include "Veskar/Graphics.h"
+#include "controls/Graphics.h"
 #include "rtl/Component.h"
 
 #include <QPointer>

@@ -44,8 +44,8 @@ const std::array<TBudgConstraint, 8> LimDocsConstraints = {{
     {31, "Несоответствие кассового прогноза кассовому плану"},
 }};
 
-QString DisabledChecksString(qint64 Value, TBudgConstraintTable BudgConstraints,
-                             TBudgConstraintTable LimDocsConstraints, bool LimDocsOn,
+QString DisabledChecksString(qint64 Value, TBudgConstraintTable Checks,
+                             TBudgConstraintTable LimDocsChecks, bool LimDocsOn,
                              bool ListUnknownBits, const QString& Separator)
 {
     QStringList parts;
@@ -57,9 +57,9 @@ QString DisabledChecksString(qint64 Value, TBudgConstraintTable BudgConstraints,
                 parts.append(QString::fromUtf8(constraint.Caption));
         }
     };
-    collect(BudgConstraints);
+    collect(Checks);
     if (LimDocsOn)
-        collect(LimDocsConstraints);
+        collect(LimDocsChecks);
     if (ListUnknownBits)
         for (int bit = 0; bit < 64; ++bit)
             if ((Value & ~named) & (qint64(1) << bit))

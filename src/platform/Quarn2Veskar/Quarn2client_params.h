@@ -3,7 +3,7 @@
 // the colours of editable and read-only grid columns. Built-in defaults serve
 // until the host sets its own.
 
-#include "Veskar/Actions.h"
+#include "controls/Actions.h"
 #include "rtl/Color.h"
 
 namespace Quarn2ShortCuts {

@@ -1,6 +1,6 @@
 #include "Veskar/StdCtrls.h"
 
-#include "Veskar/Guard.h"
+#include "services/Guard.h"
 #include "rtl/Exceptions.h"
 
 #include <QButtonGroup>

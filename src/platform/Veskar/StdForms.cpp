@@ -1,7 +1,7 @@
 #include "Veskar/StdForms.h"
 
 #include "Brondal/Utils.h"
-#include "Veskar/Guard.h"
+#include "services/Guard.h"
 #include "services/ModalRunner.h"
 #include "services/Settings.h"
 

@@ -8,7 +8,7 @@
 //                      FormToXML, Save, ModalResult 1; the OK/Cancel/Apply actions and buttons
 //   TStdDocumentForm   Init(Name, Obj)
 
-#include "Veskar/Actions.h"
+#include "controls/Actions.h"
 #include "Veskar/ClientObject.h"
 #include "rtl/Component.h"
 #include "rtl/StringList.h"

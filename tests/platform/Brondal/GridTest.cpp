@@ -4,7 +4,7 @@
 
 #include "Brondal/GridUtils.h"
 #include "Brondal/NDBGrid.h"
-#include "Veskar/ImageList.h"
+#include "controls/ImageList.h"
 #include "rtl/SysUtils.h"
 #include "services/Settings.h"
 

@@ -1,6 +1,6 @@
-#include "Veskar/Graphics.h"
+#include "controls/Graphics.h"
 
-#include "Veskar/ImageList.h"
+#include "controls/ImageList.h"
 #include "services/TextMetrics.h"
 
 #include <QPainter>

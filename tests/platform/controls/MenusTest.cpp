@@ -1,4 +1,4 @@
-#include "Veskar/Menus.h"
+#include "controls/Menus.h"
 #include "host/testing/TestHost.h"
 
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "Veskar/Guard.h"
+#include "services/Guard.h"
 
 #include "rtl/Exceptions.h"
 #include "services/ErrorSink.h"

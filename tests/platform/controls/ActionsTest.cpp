@@ -1,4 +1,4 @@
-#include "Veskar/Actions.h"
+#include "controls/Actions.h"
 #include "host/testing/TestHost.h"
 
 #include <QAction>

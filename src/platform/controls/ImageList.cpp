@@ -1,6 +1,6 @@
-#include "Veskar/ImageList.h"
+#include "controls/ImageList.h"
 
-#include "Veskar/Graphics.h"
+#include "controls/Graphics.h"
 
 #include <QColor>
 #include <QPainter>

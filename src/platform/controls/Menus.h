@@ -3,7 +3,7 @@
 // then the update pass of the items' actions, then the Qt menu is filled from
 // the items. Tests call Popup handlers directly and read the items.
 
-#include "Veskar/Actions.h"
+#include "controls/Actions.h"
 
 #include <QPointer>
 

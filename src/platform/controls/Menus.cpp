@@ -1,7 +1,7 @@
-#include "Veskar/Menus.h"
+#include "controls/Menus.h"
 
-#include "Veskar/Guard.h"
-#include "Veskar/ImageList.h"
+#include "services/Guard.h"
+#include "controls/ImageList.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,5 +1,5 @@
 #include "Brondal/Nerror.h"
-#include "Veskar/Guard.h"
+#include "services/Guard.h"
 #include "host/testing/TestHost.h"
 
 #include <gtest/gtest.h>
