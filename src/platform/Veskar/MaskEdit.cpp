@@ -1,6 +1,6 @@
 #include "Veskar/MaskEdit.h"
 
-#include "Veskar/Guard.h"
+#include "services/Guard.h"
 #include "services/Clipboard.h"
 
 #include <QKeyEvent>
