@@ -6,9 +6,8 @@
 // from OriginStore and, in the document modes, merged with the document
 // amounts of OriginStoreDoc / OriginStoreLimDoc.
 //
-// Source files: ExpBudgetLine_Frame.cpp (components, Init, destruction),
-// ExpBudgetLine_Loading.cpp (loading and origin caching),
-// ExpBudgetLine_Columns.cpp (amount columns, editability, change mode).
+// The operations are split over ExpBudgetLine_*.cpp by concern; the
+// architecture page lists which file holds what.
 
 #include "Brondal/GridTypes.h"
 #include "Brondal/NDBGrid.h"

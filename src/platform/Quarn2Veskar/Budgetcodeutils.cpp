@@ -27,15 +27,6 @@ TCodeRegistry& Registry()
     return registry;
 }
 
-QString StripFirstCode(const QString& FieldName)
-{
-    QString result = FieldName;
-    const int at = result.indexOf(QLatin1String("_CODE"));
-    if (at >= 0)
-        result.remove(at, 5);
-    return result;
-}
-
 // Cuts a text into the groups; the excess stays in the last group.
 QString JoinGroups(const QString& Text, const QVector<int>& Groups, bool Dots)
 {
@@ -75,6 +66,15 @@ QString PadLeft(const QString& Text, int Length, QChar Fill)
 }
 
 namespace Budgetcodeutils {
+
+QString StripFirstCode(const QString& FieldName)
+{
+    QString result = FieldName;
+    const int at = result.indexOf(QLatin1String("_CODE"));
+    if (at >= 0)
+        result.remove(at, 5);
+    return result;
+}
 
 void SetCodeType(const QString& TypeName, const QString& CodeMask, const QString& Label)
 {

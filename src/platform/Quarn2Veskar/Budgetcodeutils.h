@@ -44,6 +44,9 @@ TNDataStore* GetCodeTypeStore(const QString& TypeName);
 void ClearCodeTypes();
 
 // The segment code mask of a type ("KFSR"); empty for an unknown type.
+// A field name without its first "_CODE" ("KFSR_CODE" -> "KFSR").
+QString StripFirstCode(const QString& FieldName);
+
 QString GetCodeMask(const QString& TypeName);
 // The code type of a field: its registered type, else the name less its first "_CODE".
 QString GetCodeTypeForField(const QString& FieldName);

@@ -1,5 +1,7 @@
 #include "Quarn2Veskar/Expbudget_utils.h"
 
+#include "rtl/SysUtils.h"
+
 #include "Brondal/NDataSet.h"
 #include "Brondal/NDataStore.h"
 #include "Brondal/Nerror.h"
@@ -10,7 +12,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 // Whether the text holds at least one NAME=VALUE pair; the pairs parsed into list.
 bool ParsePairs(const QString& text, TStringList& list)

@@ -25,6 +25,9 @@ struct TFormatSettings
     static TFormatSettings RussianDefaults();
 };
 
+// The line break of the system's messages (Delphi's sLineBreak on its platform).
+inline const QString CRLF = QStringLiteral("\r\n");
+
 // The global settings all formatting reads; tests may change and reset them.
 TFormatSettings& FormatSettings();
 void ResetFormatSettings();
