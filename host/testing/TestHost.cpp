@@ -1,6 +1,7 @@
 #include "host/testing/TestHost.h"
 
 #include "Brondal/Utils.h"
+#include "services/Services.h"
 
 #include <QWidget>
 
@@ -60,6 +61,7 @@ TTestHost::TTestHost()
     , FPreviousConnection(Servintf::Connection())
     , FPrevious(CurrentHost())
 {
+    Services::ResetAll();
     Servintf::SetConnection(&FServer);
     FTree->OnFailure = Failer();
     Services::SetMessageBox(&FMessageBox);
@@ -72,7 +74,6 @@ TTestHost::TTestHost()
     Services::SetMouse(&FMouse);
     Services::SetTextMetrics(&FTextMetrics);
     Services::SetEnvironment(&FEnvironment);
-    Services::ResetCursorState();
     SetSysDM(&FSysDM);
     Utils::ResetGen_ID();
     CurrentHost() = this;
@@ -80,17 +81,7 @@ TTestHost::TTestHost()
 
 TTestHost::~TTestHost()
 {
-    Services::SetMessageBox(nullptr);
-    Services::SetMessageDialog(nullptr);
-    Services::SetModalRunner(nullptr);
-    Services::SetClipboard(nullptr);
-    Services::SetSettings(nullptr);
-    Services::SetErrorSink(nullptr);
-    Services::SetKeyboard(nullptr);
-    Services::SetMouse(nullptr);
-    Services::SetTextMetrics(nullptr);
-    Services::SetEnvironment(nullptr);
-    Services::ResetCursorState();
+    Services::ResetAll();
     SetSysDM(nullptr);
     Servintf::SetConnection(FPreviousConnection);
     CurrentHost() = FPrevious;

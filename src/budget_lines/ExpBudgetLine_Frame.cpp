@@ -180,15 +180,16 @@ TLineFrame::TLineFrame(TComponent* owner, QWidget* parent) : TStdFrame(owner, pa
     FilterFrame->reTerritoryRecipient->SetRefParams(QStringLiteral("MULTISELECT=1"));
 }
 
-TLineFrame::~TLineFrame()
+TLineFrame::~TLineFrame() { ReleaseOwnedLists(); }
+
+void TLineFrame::ReleaseOwnedLists()
 {
-    // A frame deleted without Free still releases what AfterConstruction made.
     if (FOrigValues)
         ob_ClearOrigValues();
-    delete FOrigValues;
-    delete FDeletedRows;
-    delete FFieldIndexList;
-    delete FSavedColumns;
+    FOrigValues.reset();
+    FDeletedRows.reset();
+    FFieldIndexList.reset();
+    FSavedColumns.reset();
 }
 
 void TLineFrame::CreateStores()
@@ -525,11 +526,11 @@ void TLineFrame::CreateMenus()
 void TLineFrame::AfterConstruction()
 {
     TStdFrame::AfterConstruction();
-    FSavedColumns = new QList<TNColumn*>();
-    FDeletedRows = new TStringList();
+    FSavedColumns = std::make_unique<QList<TNColumn*>>();
+    FDeletedRows = std::make_unique<TStringList>();
     FDeletedRows->SetSorted(true);
-    FFieldIndexList = new QHash<QString, int>();
-    FOrigValues = new TStringList();
+    FFieldIndexList = std::make_unique<QHash<QString, int>>();
+    FOrigValues = std::make_unique<TStringList>();
     FOrigValues->SetSorted(true);
     FOrigValues->SetOwnsObjects(true);
     TAllowedOperations allowed = LineGrid->AllowedOperations();
@@ -546,16 +547,7 @@ void TLineFrame::BeforeDestruction()
     FOnShowDocuments = nullptr;
     FOnEditLine = nullptr;
     FOnSetGroupMode = nullptr;
-    delete FDeletedRows;
-    FDeletedRows = nullptr;
-    delete FFieldIndexList;
-    FFieldIndexList = nullptr;
-    if (FOrigValues)
-        ob_ClearOrigValues();
-    delete FOrigValues;
-    FOrigValues = nullptr;
-    delete FSavedColumns;
-    FSavedColumns = nullptr;
+    ReleaseOwnedLists();
     TStdFrame::BeforeDestruction();
 }
 

@@ -27,6 +27,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -223,8 +224,8 @@ public:
     bool IsBudgetLinesChanged() const { return FBudgetLinesChanged; }
     bool CanEdit() const { return FCanEdit; }
     void SetCanEdit(bool Value) { FCanEdit = Value; }
-    TStringList* OrigValues() const { return FOrigValues; }
-    TStringList* DeletedRows() const { return FDeletedRows; }
+    TStringList* OrigValues() const { return FOrigValues.get(); }
+    TStringList* DeletedRows() const { return FDeletedRows.get(); }
     const TTerms& Terms() const { return FTerms; }
     const TTermColumns& TermColumns() const { return FTermColumns; }
     const TProviderColumns& ProviderColumns() const { return FProviderColumns; }
@@ -428,10 +429,13 @@ private:
     bool FCanEdit = false;
     bool FBudgetLinesChanged = false;
     bool FIsReference = false;
-    TStringList* FOrigValues = nullptr;
-    TStringList* FDeletedRows = nullptr;
-    QHash<QString, int>* FFieldIndexList = nullptr;
-    QList<TNColumn*>* FSavedColumns = nullptr;
+    // Made in AfterConstruction, released in BeforeDestruction (or by the
+    // destructor when the frame is deleted without Free).
+    std::unique_ptr<TStringList> FOrigValues;
+    std::unique_ptr<TStringList> FDeletedRows;
+    std::unique_ptr<QHash<QString, int>> FFieldIndexList;
+    std::unique_ptr<QList<TNColumn*>> FSavedColumns;
+    void ReleaseOwnedLists();
     bool FGroupMode = false;
     bool FUseIvserse = false;
     TFooterValueType FFooterValueType = fvtNon;

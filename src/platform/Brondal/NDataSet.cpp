@@ -179,11 +179,7 @@ void TNDataSet::FieldPropertiesChanged()
     ResolveColumns();
     FCalcCache.clear();
     FBufferCalcValid = false;
-    if (FDisableCount > 0) {
-        FChangedWhileDisabled = true;
-        return;
-    }
-    FObservers.ForEach([this](IDataSetObserver* o) { o->DataSetFieldsChanged(this); });
+    NotifyObservers([this](IDataSetObserver* o) { o->DataSetFieldsChanged(this); });
 }
 
 int TNDataSet::FieldPos(const TField* field) const
@@ -1045,49 +1041,41 @@ void TNDataSet::SwitchObserved(TNDataSet*& observed, TNDataSet* dataSet, IDataSe
                                             &TNDataSet::RemoveObserver);
 }
 
-void TNDataSet::NotifyReset()
+// While controls are disabled observers hear nothing; the outermost
+// EnableControls sends one reset for everything that happened.
+template <class Notify>
+void TNDataSet::NotifyObservers(Notify&& notify)
 {
     if (FDisableCount > 0) {
         FChangedWhileDisabled = true;
         return;
     }
-    FObservers.ForEach([this](IDataSetObserver* o) { o->DataSetReset(this); });
+    FObservers.ForEach(std::forward<Notify>(notify));
+}
+
+void TNDataSet::NotifyReset()
+{
+    NotifyObservers([this](IDataSetObserver* o) { o->DataSetReset(this); });
 }
 
 void TNDataSet::NotifyRowChanged(int row)
 {
-    if (FDisableCount > 0) {
-        FChangedWhileDisabled = true;
-        return;
-    }
-    FObservers.ForEach([this, row](IDataSetObserver* o) { o->DataSetRowChanged(this, row); });
+    NotifyObservers([this, row](IDataSetObserver* o) { o->DataSetRowChanged(this, row); });
 }
 
 void TNDataSet::NotifyCurrentChanged(int oldRow, int newRow)
 {
-    if (FDisableCount > 0) {
-        FChangedWhileDisabled = true;
-        return;
-    }
-    FObservers.ForEach([&](IDataSetObserver* o) { o->DataSetCurrentChanged(this, oldRow, newRow); });
+    NotifyObservers([&](IDataSetObserver* o) { o->DataSetCurrentChanged(this, oldRow, newRow); });
 }
 
 void TNDataSet::NotifyStateChanged()
 {
-    if (FDisableCount > 0) {
-        FChangedWhileDisabled = true;
-        return;
-    }
-    FObservers.ForEach([this](IDataSetObserver* o) { o->DataSetStateChanged(this); });
+    NotifyObservers([this](IDataSetObserver* o) { o->DataSetStateChanged(this); });
 }
 
 void TNDataSet::NotifyFieldChanged(TField* field)
 {
-    if (FDisableCount > 0) {
-        FChangedWhileDisabled = true;
-        return;
-    }
-    FObservers.ForEach([&](IDataSetObserver* o) { o->DataSetFieldChanged(this, field); });
+    NotifyObservers([&](IDataSetObserver* o) { o->DataSetFieldChanged(this, field); });
 }
 
 // ---- TDataSource ------------------------------------------------------------------

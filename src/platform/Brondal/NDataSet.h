@@ -282,6 +282,8 @@ private:
     mutable TCalcValues FBufferCalc;
     mutable bool FBufferCalcValid = false;
 
+    template <class Notify>
+    void NotifyObservers(Notify&& notify);
     TListenerList<IDataSetObserver> FObservers;
     int FDisableCount = 0;
     bool FChangedWhileDisabled = false;

@@ -1,4 +1,5 @@
 #include "services/QtServices.h"
+#include "services/Services.h"
 
 #include "services/Clipboard.h"
 #include "services/Cursor.h"
@@ -244,16 +245,4 @@ TQtServices::TQtServices(const QString& iniFile) : FImpl(std::make_unique<TImpl>
     Services::SetMouse(&FImpl->Mouse);
 }
 
-TQtServices::~TQtServices()
-{
-    Services::SetMessageBox(nullptr);
-    Services::SetMessageDialog(nullptr);
-    Services::SetModalRunner(nullptr);
-    Services::SetClipboard(nullptr);
-    Services::SetSettings(nullptr);
-    Services::SetErrorSink(nullptr);
-    Services::SetScreenCursorDisplay(nullptr);
-    Services::SetWaitIndicator(nullptr);
-    Services::SetKeyboard(nullptr);
-    Services::SetMouse(nullptr);
-}
+TQtServices::~TQtServices() { Services::ResetAll(); }

@@ -8,6 +8,7 @@
 #include "services/Seam.h"
 #include "services/Settings.h"
 #include "services/TextMetrics.h"
+#include "services/Services.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -187,6 +188,23 @@ ITextMetrics* TextMetrics() { return TextMetricsSeam().Get(); }
 void SetTextMetrics(ITextMetrics* metrics) { TextMetricsSeam().Set(metrics); }
 IEnvironment* Environment() { return EnvironmentSeam().Get(); }
 void SetEnvironment(IEnvironment* environment) { EnvironmentSeam().Set(environment); }
+
+void ResetAll()
+{
+    SetMessageBox(nullptr);
+    SetMessageDialog(nullptr);
+    SetModalRunner(nullptr);
+    SetClipboard(nullptr);
+    SetSettings(nullptr);
+    SetErrorSink(nullptr);
+    SetScreenCursorDisplay(nullptr);
+    SetWaitIndicator(nullptr);
+    SetKeyboard(nullptr);
+    SetMouse(nullptr);
+    SetTextMetrics(nullptr);
+    SetEnvironment(nullptr);
+    ResetCursorState();
+}
 
 short GetKeyState(int virtualKey)
 {
