@@ -155,6 +155,8 @@ public:
 
     // Delphi key code of a Qt key (0 for keys the grid does not report).
     static int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
+    // The shift state of Qt's modifiers and mouse buttons.
+    static TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -194,7 +196,6 @@ private:
     void ApplyLayout(const TLayout& layout);
     void CaptureDefaultLayout();
     void PlaceFooter();
-    static TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 
     TNColumns FColumns;
     TBMListEh FSelection;

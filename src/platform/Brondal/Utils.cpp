@@ -1,6 +1,7 @@
 #include "Brondal/Utils.h"
 
 #include "rtl/SysUtils.h"
+#include "services/Settings.h"
 
 #include <limits>
 
@@ -64,6 +65,6 @@ QString DeleteDash(const QString& Text) { return QString(Text).remove(QLatin1Cha
 
 qint64* AlocateInt64(qint64 V) { return new qint64(V); }
 
-QString RegFormsPath() { return QStringLiteral("Software\\Quarn2\\Forms\\"); }
+QString RegFormsPath() { return Services::FormsKey(); }
 
 } // namespace Utils

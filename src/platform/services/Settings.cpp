@@ -12,6 +12,25 @@ bool IsBelow(const QString& lowerKey, const QString& lowerAncestor)
 }
 
 namespace Services {
+namespace {
+QString& InstalledFormsKey()
+{
+    static QString key;
+    return key;
+}
+}
+
+QString FormsKey()
+{
+    const QString& key = InstalledFormsKey();
+    return key.isEmpty() ? QStringLiteral("Software\\Quarn2\\Forms\\") : key;
+}
+
+void SetFormsKey(const QString& key)
+{
+    InstalledFormsKey() = key.isEmpty() || key.endsWith(QLatin1Char('\\')) ? key : key + QLatin1Char('\\');
+}
+
 QString NormalizeRegistryKey(const QString& key)
 {
     return key.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QLatin1Char('\\'));

@@ -50,6 +50,10 @@ private:
 namespace Services {
 ISettingsStore* Settings();
 void SetSettings(ISettingsStore* store);
+// The key under which the host keeps its windows' settings (below the current
+// user's root); it ends with "\". The host may install its own.
+QString FormsKey();
+void SetFormsKey(const QString& key);   // "" goes back to the default
 // "\A\\B\" -> "A\B".
 QString NormalizeRegistryKey(const QString& key);
 }

@@ -1,5 +1,6 @@
 #include "Brondal/Utils.h"
 #include "host/testing/TestHost.h"
+#include "services/Settings.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -52,6 +53,10 @@ TEST(Utils, SmallHelpers)
     EXPECT_EQ(Utils::BoolTo01Str(false), QStringLiteral("0"));
     EXPECT_EQ(Utils::DeleteDash(QStringLiteral("-CODE;NAME;-ID")), QStringLiteral("CODE;NAME;ID"));
     EXPECT_TRUE(Utils::RegFormsPath().endsWith(QLatin1Char('\\')));
+    Services::SetFormsKey(QStringLiteral("Software\\Host\\Forms"));   // the host's own key
+    EXPECT_EQ(Utils::RegFormsPath(), QStringLiteral("Software\\Host\\Forms\\"));
+    Services::SetFormsKey(QString());
+    EXPECT_EQ(Utils::RegFormsPath(), QStringLiteral("Software\\Quarn2\\Forms\\"));
     std::unique_ptr<qint64> owned(Utils::AlocateInt64(77));
     EXPECT_EQ(*owned, 77);
 }
