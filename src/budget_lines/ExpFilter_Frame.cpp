@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 
 TExpFilterFrame::TExpFilterFrame(TComponent* owner, QWidget* parent) : TCustomFilterFrame(owner, parent)
@@ -108,7 +109,7 @@ TReferenceEdit* TExpFilterFrame::AddEditor(const QString& Name, const QString& L
                                            const QString& KeyField, const QString& ResultField, QLabel*& Label,
                                            TCheckBox*& CheckBox, const QString& CheckBoxName)
 {
-    auto* editor = new TReferenceEdit(this);
+    auto* editor = new TReferenceEdit(this, this);
     editor->SetName(Name);
     editor->SetRefName(RefName);
     editor->SetKeyField(KeyField);
@@ -120,8 +121,11 @@ TReferenceEdit* TExpFilterFrame::AddEditor(const QString& Name, const QString& L
     Label->setObjectName(Name + QStringLiteral("_Label"));
     CheckBox = new TCheckBox(this);
     CheckBox->setObjectName(CheckBoxName);
+    auto* row = new QHBoxLayout;
+    row->addWidget(CheckBox);
+    row->addWidget(editor, 1);
     layout->addWidget(Label, 0, column);
-    layout->addWidget(CheckBox, 1, column);
+    layout->addLayout(row, 1, column);
     return editor;
 }
 

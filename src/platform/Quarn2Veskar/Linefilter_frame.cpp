@@ -33,7 +33,7 @@ void TCustomFilterFrame::Init(IClientObject* AObj, TNotifyEvent OnFilterChange,
 {
     if (FFieldDefs.empty())
         CreateFields();
-    FObj = AObj;
+    SetObj(AObj);
     FOnFilterChange = std::move(OnFilterChange);
     FOnBeforeFilterChange = std::move(OnBeforeFilterChange);
 }

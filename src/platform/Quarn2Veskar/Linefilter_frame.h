@@ -91,14 +91,13 @@ public:
     // raises OnFilterChange with this panel as Sender. False when vetoed.
     bool FilterChanged(const QString& ControlName);
 
-    IClientObject* Obj() const { return FObj; }
+    IClientObject* Obj() const { return GetObj(); }
 
 protected:
     // Registers the definitions; run by Init.
     virtual void CreateFields() {}
 
 private:
-    IClientObject* FObj = nullptr;
     TNotifyEvent FOnFilterChange;
     TBeforeFilterChangeEvent FOnBeforeFilterChange;
     bool FMultiSelectKBK = false;

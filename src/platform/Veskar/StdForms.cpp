@@ -1,6 +1,7 @@
 #include "Veskar/StdForms.h"
 
 #include "Brondal/Utils.h"
+#include "Veskar/ReferenceEdit.h"
 #include "services/Guard.h"
 #include "services/ModalRunner.h"
 #include "services/Settings.h"
@@ -45,7 +46,11 @@ void TStdCustomForm::Init(IClientObject* Obj, const QString& Params)
         Obj->SetNotifyHandler(this);
 }
 
-void TStdCustomForm::NotifyEvent(IClientObject*, uint32_t, const Variant&, uint16_t&) {}
+void TStdCustomForm::NotifyEvent(IClientObject* Sender, uint32_t EventCode, const Variant&, uint16_t& Processed)
+{
+    if (EventCode == NE_CHILD_RESULT && TCustomReferenceEdit::DeliverChildResult(this, Sender))
+        Processed = kProcessed;
+}
 
 void TStdCustomForm::GetFormParams(TStrings&) {}
 

@@ -1,5 +1,7 @@
 #include "Veskar/StdFrame.h"
 
+#include "Veskar/ReferenceEdit.h"
+
 TStdFrame::TStdFrame(TComponent* owner, QWidget* parent) : QWidget(parent), TComponent(owner) {}
 
 void TStdFrame::SetName(const QString& name)
@@ -8,4 +10,8 @@ void TStdFrame::SetName(const QString& name)
     setObjectName(name);
 }
 
-void TStdFrame::NotifyEvent(IClientObject*, uint32_t, const Variant&, uint16_t&) {}
+void TStdFrame::NotifyEvent(IClientObject* Sender, uint32_t EventCode, const Variant&, uint16_t& Processed)
+{
+    if (EventCode == NE_CHILD_RESULT && TCustomReferenceEdit::DeliverChildResult(this, Sender))
+        Processed = kProcessed;
+}

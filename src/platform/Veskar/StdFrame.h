@@ -18,11 +18,18 @@ public:
     virtual bool GetReadOnly() const { return FReadOnly; }
     virtual void SetReadOnly(bool value) { FReadOnly = value; }
 
-    // The base handles nothing; overrides call it first.
+    // The host's node of the window the frame serves, when the frame was given
+    // one; its reference editors open their references through it.
+    virtual IClientObject* GetObj() const { return FObj; }
+    void SetObj(IClientObject* Obj) { FObj = Obj; }
+
+    // The base hands a child's result (event 0) to the reference editor that
+    // opened the child; overrides call it first.
     void NotifyEvent(IClientObject* Sender, uint32_t EventCode, const Variant& Data, uint16_t& Processed) override;
 
     int Width() const { return width(); }
 
 private:
     bool FReadOnly = false;
+    IClientObject* FObj = nullptr;
 };
