@@ -6,6 +6,7 @@
 #include "Quarn2Veskar/Budget_dm.h"
 #include "Quarn2Veskar/Client_dm.h"
 #include "Quarn2Veskar/LineKeyIndex.h"
+#include "Quarn2Veskar/Quarn2Std_dm.h"
 #include "Quarn2Veskar/Quarn2Sys_dm.h"
 #include "Quarn2Veskar/Quarn2client_params.h"
 
@@ -65,6 +66,7 @@ void Reset()
     ClientDM->Reset();
     Quarn2SysDM->Reset();
     Quarn2ClientParams->Reset();
+    QUARN2StdDM->Reset();
     Budget_dm::ClearProfiles();
     TLineKeyIndex::Instance().Clear();
 }

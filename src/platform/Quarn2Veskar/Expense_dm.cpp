@@ -161,6 +161,9 @@ void TExpenseDM::Reset()
     FLineGroupStore.reset();
     FTerm_cds.reset();
     FTermStore.reset();
+    FEstKind_cds.reset();
+    FEstKindStore.reset();
+    FEstimateStore.reset();
 }
 
 TExpenseDM* ExpenseDM = BuiltIn();

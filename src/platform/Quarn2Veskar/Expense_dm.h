@@ -81,6 +81,14 @@ public:
     // CAPTION, TERM_START), open; in the order the host added them.
     TNDataSet* Term_cds();
 
+    // The host's estimate store (provider "ESTIMATE"): one row per estimate of
+    // the budgets the user may see, with every column the estimate filters read
+    // (ESTYPE included). Made on first use, not yet fetched.
+    TNDataStore* Estimate();
+    // Estimate kinds (ID, CAPTION), open.
+    TNDataSet* cds_EstKind_();
+    void AddEstKind(qint64 ID, const QString& Caption);
+
     // Filled by the host.
     void SetTerms(const TTerms& Terms) { FTerms = Terms; }
     void SetTermColumns(const QString& Provider, const TTermColumns& Columns);
@@ -95,6 +103,7 @@ public:
 private:
     void CreateLineGroups();
     void CreateTerms();
+    void CreateEstKinds();
 
     TTerms FTerms;
     QHash<QString, TTermColumns> FTermColumns;        // by upper-case provider name
@@ -104,6 +113,9 @@ private:
     std::unique_ptr<TNDataSet> FLineGroup_cds;
     std::unique_ptr<TNDataStore> FTermStore;
     std::unique_ptr<TNDataSet> FTerm_cds;
+    std::unique_ptr<TNDataStore> FEstimateStore;
+    std::unique_ptr<TNDataStore> FEstKindStore;
+    std::unique_ptr<TNDataSet> FEstKind_cds;
 };
 
 // The current instance, never null: the built-in one until the host installs

@@ -1,0 +1,41 @@
+#include "documents/EstimateParams.h"
+
+#include <algorithm>
+
+void TIdList::Assign(const QString& CommaText)
+{
+    FItems.clear();
+    if (CommaText.trimmed().isEmpty())
+        return;
+    TStringList items;
+    items.SetCommaText(CommaText);
+    for (int i = 0; i < items.Count(); ++i)
+        if (!items[i].isEmpty())
+            FItems.insert(items[i]);
+}
+
+QString TIdList::CommaText() const
+{
+    QStringList items(FItems.begin(), FItems.end());
+    std::sort(items.begin(), items.end());
+    return items.join(QLatin1Char(','));
+}
+
+TEstimateParams::TEstimateParams(const QString& Text)
+{
+    FList.SetCaseSensitive(false);
+    FList.SetCommaText(Text);
+    FList.SetSorted(true);
+}
+
+bool TEstimateParams::HasWord(const QString& Word) const
+{
+    return FList.IndexOf(Word) >= 0;
+}
+
+qint64 TEstimateParams::IntValue(const QString& Name, qint64 Default) const
+{
+    bool ok = false;
+    const qint64 value = Value(Name).trimmed().toLongLong(&ok);
+    return ok ? value : Default;
+}
