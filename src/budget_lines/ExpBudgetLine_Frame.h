@@ -412,10 +412,28 @@ private:
     // Sends the request and processes the answer, loaded into the same document.
     void SendLineRequest(IXMLDOMDocument& Request);
     // Writes the values into the current line of cdsB and posts it, keeping the
-    // lines-changed flag; then mirrors them into OriginStore.
+    // lines-changed flag; then mirrors them into the line's OriginStore row.
     void WriteCurrentLine(std::initializer_list<std::pair<TField*, qint64>> Values);
-    // Copies the fields of these EditingStore records into the matching OriginStore rows.
+    // The all-lines writes. One line's new values, in the order of the field names.
+    struct TLineValues
+    {
+        qint64 RowID = 0;   // of the line in EditingStore
+        std::vector<Variant> Values;
+    };
+    // Writes the lines into EditingStore in one update bracket (cdsB rebuilds once;
+    // a pending edit of cdsB is posted or cancelled first); a line whose row is gone
+    // is skipped. Returns the records written, in order. Posts nothing: the
+    // lines-changed flag and the host's callback are the caller's.
+    std::vector<int> WriteLinesBack(const QStringList& FieldNames, const std::vector<TLineValues>& Lines);
+    // Copies the fields of these EditingStore records into the matching OriginStore
+    // rows: one bracket, the rows found through one index (by the editing store's
+    // index fields) built once.
     void CopyFieldsToOrigin(const std::vector<int>& Records, const QStringList& FieldNames);
+    // The local write-back of a batch the server accepted: every line into both
+    // stores, the lines-changed flag kept and the host told once. When a line
+    // cannot be written, the lines are reloaded from the server, so that grid and
+    // server agree, and the error goes on.
+    void WriteAcceptedLines(const QStringList& FieldNames, const std::vector<TLineValues>& Lines);
 
     // Private state, in the declaration order of the original.
     TEditMode FEditMode = emNone;

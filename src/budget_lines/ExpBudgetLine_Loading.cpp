@@ -51,17 +51,6 @@ private:
     int FUncaught;
 };
 
-// Runs a clean-up step after a failure; the failure is what goes on, not an
-// error of the clean-up.
-template <class Fn>
-void CleanUp(Fn step)
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
 // One document amount merged into a line: the field and the sum field that
 // receives the same amount (empty for none).
 struct TDocAmount

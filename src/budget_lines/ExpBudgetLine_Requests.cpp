@@ -10,6 +10,7 @@
 #include "budget_lines/DisabledChecks_Form.h"
 #include "budget_lines/YearLimitPeriods_Form.h"
 
+#include "Brondal/Nerror.h"
 #include "Brondal/Servintf.h"
 #include "Quarn2Veskar/Budgconstraint.h"
 #include "Quarn2Veskar/Expbudget_utils.h"
@@ -98,6 +99,15 @@ private:
     int FExceptions;
 };
 
+// The "change_checks" request of one line.
+void SetDisabledChecksRequest(IXMLDOMDocument& request, const QString& id, qint64 checks)
+{
+    IXMLDOMElement root = request.documentElement();
+    root.setAttribute(QStringLiteral("action"), "change_checks");
+    root.setAttribute(QStringLiteral("ID"), id);
+    root.setAttribute(QStringLiteral("DISABLED_CHECKS"), checks);
+}
+
 } // namespace
 
 void TLineFrame::BindControlRequests()
@@ -126,6 +136,7 @@ void TLineFrame::SendLineRequest(IXMLDOMDocument& Request)
 
 void TLineFrame::WriteCurrentLine(std::initializer_list<std::pair<TField*, qint64>> Values)
 {
+    const qint64 rowID = cdsB->GetRowID();
     cdsB->Edit();
     try {
         for (const auto& [field, value] : Values)
@@ -138,10 +149,38 @@ void TLineFrame::WriteCurrentLine(std::initializer_list<std::pair<TField*, qint6
             cdsB->Cancel();
         throw;
     }
+    // The line by its row ID: a handler of the post may have moved the cursor.
+    int record = -1;
+    if (!EditingStore->GetByRowID(rowID, record))
+        return;
     QStringList names;
     for (const auto& [field, value] : Values)
         names += field->FieldName();
-    CopyFieldsToOrigin({cdsB->RecordIndex()}, names);
+    CopyFieldsToOrigin({record}, names);
+}
+
+std::vector<int> TLineFrame::WriteLinesBack(const QStringList& FieldNames, const std::vector<TLineValues>& Lines)
+{
+    cdsB->CheckBrowseMode();
+    std::vector<int> columns;
+    for (const QString& name : FieldNames) {
+        const int column = GetCachedFiledIndex(EditingStore, name);
+        if (column < 0)
+            throw ENError(QStringLiteral("Не найдено поле %1").arg(name));
+        columns.push_back(column);
+    }
+    std::vector<int> records;
+    records.reserve(Lines.size());
+    TNDataStore::TUpdateLock update(EditingStore);
+    for (const TLineValues& line : Lines) {
+        int record = -1;
+        if (!EditingStore->GetByRowID(line.RowID, record))
+            continue;
+        for (size_t k = 0; k < columns.size() && k < line.Values.size(); ++k)
+            EditingStore->SetValue(columns[k], record, line.Values[k]);
+        records.push_back(record);
+    }
+    return records;
 }
 
 // OriginStore is what CancelEditing rebuilds the grid from: without the new
@@ -169,6 +208,8 @@ void TLineFrame::CopyFieldsToOrigin(const std::vector<int>& Records, const QStri
         if (editing >= 0 && origin >= 0)
             columns.emplace_back(editing, origin);
     }
+    // The written fields are no key fields, so the index stays built throughout.
+    TNDataStore::TUpdateLock update(OriginStore);
     QStringList key;
     for (int record : Records) {
         if (record < 0)
@@ -176,13 +217,28 @@ void TLineFrame::CopyFieldsToOrigin(const std::vector<int>& Records, const QStri
         key.clear();
         for (int column : keyColumns)
             key += EditingStore->GetAsString(column, record);
-        const int position = index->FindByKey(key);
+        const int position = index->FindExact(key);
         if (position < 0)
             continue;
         const int originRecord = index->Get(position);
         for (const auto& [editing, origin] : columns)
             OriginStore->SetValue(origin, originRecord, EditingStore->GetValue(editing, record));
     }
+}
+
+void TLineFrame::WriteAcceptedLines(const QStringList& FieldNames, const std::vector<TLineValues>& Lines)
+{
+    const bool linesChanged = IsBudgetLinesChanged();
+    try {
+        const std::vector<int> records = WriteLinesBack(FieldNames, Lines);
+        CopyFieldsToOrigin(records, FieldNames);
+        if (!records.empty())
+            ChangeData();
+    } catch (...) {
+        CleanUp([this] { _RefetchData(true, true); });
+        throw;
+    }
+    SetBudgetLinesChanged(linesChanged);
 }
 
 // ---- the single-line writes ---------------------------------------------------------
@@ -192,10 +248,7 @@ void TLineFrame::SaveDisabledChecks(qint64 Value)
     if (cdsBID->AsLargeInt() <= 0)
         return;
     IXMLDOMDocument request = NewRequest("BUDGETLINE");
-    IXMLDOMElement root = request.documentElement();
-    root.setAttribute(QStringLiteral("action"), "change_checks");
-    root.setAttribute(QStringLiteral("ID"), cdsBID->AsString());
-    root.setAttribute(QStringLiteral("DISABLED_CHECKS"), Value);
+    SetDisabledChecksRequest(request, cdsBID->AsString(), Value);
     SendLineRequest(request);
     WriteCurrentLine({{cdsBDISABLED_CHECKS, Value}});
 }
@@ -249,12 +302,30 @@ void TLineFrame::actAllDisabledChecksExecute(TComponent*)
         return;
     const qint64 checks = dialog->Checks();
     // One request per line: a failure stops the walk, the lines before it keep
-    // their new set (the server has it too).
-    TLineWalk walk(cdsB);
-    walk.ForEach([&] {
-        if (DisabledChecksChangeAllowed())
-            SaveDisabledChecks(checks);
-    });
+    // their new set (the server has it too). They are written back together.
+    std::vector<TLineValues> accepted;
+    std::exception_ptr failure;
+    {
+        TLineWalk walk(cdsB);
+        try {
+            walk.ForEach([&] {
+                if (!DisabledChecksChangeAllowed() || cdsBID->AsLargeInt() <= 0)
+                    return;
+                IXMLDOMDocument request = NewRequest("BUDGETLINE");
+                SetDisabledChecksRequest(request, cdsBID->AsString(), checks);
+                SendLineRequest(request);
+                accepted.push_back({cdsB->GetRowID(), {Variant(checks)}});
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!failure) {
+        WriteAcceptedLines({QStringLiteral("DISABLED_CHECKS")}, accepted);
+        return;
+    }
+    CleanUp([&] { WriteAcceptedLines({QStringLiteral("DISABLED_CHECKS")}, accepted); });
+    std::rethrow_exception(failure);
 }
 
 void TLineFrame::actContractControlsExecute(TComponent*)
@@ -317,39 +388,26 @@ void TLineFrame::actDirectionControlAllExecute(TComponent*)
     // one keeps each line's own bit; bits beyond the classes are cleared.
     const qint64 checked = dialog->DirectionControl();
     const qint64 gray = dialog->GrayMask();
-    struct TLineValue { qint64 RowID; qint64 Value; };
-    std::vector<TLineValue> lines;
-    IXMLDOMDocument request = NewRequest("TASK");
-    IXMLDOMElement task = request.documentElement();
-    TLineWalk walk(cdsB);
-    walk.ForEach([&] {
-        const qint64 id = cdsBID->AsLargeInt();
-        if (id <= 0)
-            return;
-        const qint64 value = checked | (gray & cdsBDIRECTION_CONTROL->AsLargeInt());
-        IXMLDOMElement line = task.appendChild(request.createElement(QStringLiteral("BUDGETLINE")));
-        SaveDirectionControlTask(line, id, static_cast<int>(static_cast<quint32>(value)));
-        lines.push_back({cdsB->GetRowID(), value});
-    });
-    SendLineRequest(request);
+    std::vector<TLineValues> lines;
+    {
+        IXMLDOMDocument request = NewRequest("TASK");
+        IXMLDOMElement task = request.documentElement();
+        TLineWalk walk(cdsB);
+        walk.ForEach([&] {
+            const qint64 id = cdsBID->AsLargeInt();
+            if (id <= 0)
+                return;
+            const qint64 value = checked | (gray & cdsBDIRECTION_CONTROL->AsLargeInt());
+            IXMLDOMElement line = task.appendChild(request.createElement(QStringLiteral("BUDGETLINE")));
+            SaveDirectionControlTask(line, id, static_cast<int>(static_cast<quint32>(value)));
+            lines.push_back({cdsB->GetRowID(), {Variant(value)}});
+        });
+        SendLineRequest(request);
+    }
 
     // The lines change only once the server took the batch: a failed or
     // refused request leaves them, and the lines-changed flag, as they were.
-    const bool linesChanged = IsBudgetLinesChanged();
-    std::vector<int> records;
-    records.reserve(lines.size());
-    size_t next = 0;
-    walk.ForEach([&] {
-        if (next == lines.size() || cdsB->GetRowID() != lines[next].RowID)
-            return;
-        cdsB->Edit();
-        cdsBDIRECTION_CONTROL->SetAsLargeInt(lines[next].Value);
-        cdsB->Post();
-        records.push_back(cdsB->RecordIndex());
-        ++next;
-    });
-    SetBudgetLinesChanged(linesChanged);
-    CopyFieldsToOrigin(records, {QStringLiteral("DIRECTION_CONTROL")});
+    WriteAcceptedLines({QStringLiteral("DIRECTION_CONTROL")}, lines);
 }
 
 // ---- grid and field hooks ---------------------------------------------------------------

@@ -199,6 +199,23 @@ TEST_F(LineFrameRequests, OtherSingleLineWritesSendTheIdOfAnUnsavedLine)
     EXPECT_EQ(Value(-4, "YEAR_LIM_PERIOD"), "5");
 }
 
+// A line that the filter hides once written: the cursor moves on, the copy
+// into the origin still goes to the written line.
+TEST_F(LineFrameRequests, TheOriginCopyFollowsTheWrittenLineNotTheCursor)
+{
+    LoadFourLines();
+    frame->cdsB->OnFilterRecord = [this](TNDataSet*, bool& accept) {
+        accept = frame->cdsBDISABLED_CHECKS->AsLargeInt() != 5;
+    };
+    frame->cdsB->SetFiltered(true);
+    GoTo(1);
+    ScriptDialog<TfrmDisabledChecks>([](auto& d) { d.SetChecks(5); });
+    frame->actDisabledChecks->Execute();
+    EXPECT_NE(frame->cdsBID->AsLargeInt(), 1);
+    EXPECT_EQ(Value(1, "DISABLED_CHECKS", frame->OriginStore), "5");
+    EXPECT_EQ(Value(2, "DISABLED_CHECKS", frame->OriginStore), "2");
+}
+
 // ---- failures ---------------------------------------------------------------------------
 
 struct TFailure
@@ -358,6 +375,34 @@ TEST_F(LineFrameDirectionAll, ARefusedBatchLeavesTheLinesAsTheyWere)
         EXPECT_FALSE(frame->cdsB->ControlsDisabled());
         EXPECT_FALSE(frame->IsBudgetLinesChanged());
     }
+}
+
+// The server took the batch, but a line cannot be written locally (here a
+// unique index the second value would break): the lines come again from the
+// server, so that the grid shows what the server holds, and the error goes on.
+TEST_F(LineFrameDirectionAll, ALocalWriteThatFailsAfterTheServerTookTheBatchReloadsTheLines)
+{
+    Server().On("TASK", "", [](const IXMLDOMElement& task) {
+        TEmulatedTable& lines = *TestHost().Server().Table(LinesProvider);
+        for (IXMLDOMElement line : task.childElements())
+            lines.SetValue(lines.FindRow("ID", line.attribute("ID")), "DIRECTION_CONTROL",
+                           line.attribute("DIRECTION_CONTROL"));
+        return QStringLiteral("<RESULT/>");
+    });
+    frame->EditingStore->IndexDefs().Add("DIRECTION_CONTROL", true);
+    ScriptDialog<TfrmDirectionControls>([](auto& d) {
+        for (int i = 0; i < 3; ++i)
+            d.clbDirectionClasses->SetChecked(i, true);   // both lines get {0, 1, 2}
+    });
+    EXPECT_THROW(frame->actDirectionControlAll->Execute(), ENError);
+    EXPECT_EQ(Server().FetchCount(LinesProvider), 1);
+    for (TNDataStore* store : {frame->EditingStore, frame->OriginStore}) {
+        EXPECT_EQ(Value(1, "DIRECTION_CONTROL", store), "7");
+        EXPECT_EQ(Value(2, "DIRECTION_CONTROL", store), "7");
+    }
+    EXPECT_EQ(frame->cdsBID->AsLargeInt(), 2);
+    EXPECT_FALSE(frame->cdsB->ControlsDisabled());
+    EXPECT_FALSE(frame->IsBudgetLinesChanged());
 }
 
 TEST_F(LineFrameRequests, AllLinesDirectionControlWithoutSavedLinesSendsAnEmptyTask)

@@ -13,6 +13,11 @@ QStringList SplitNames(const QString& names)
     return out;
 }
 
+bool IsBlank(const Variant& value)
+{
+    return VarIsClear(value) || (value.IsString() && value.AsString().isEmpty());
+}
+
 bool Matches(const Variant& value, const Variant& search, TLocateOptions options)
 {
     if (options & (loCaseInsensitive | loPartialKey)) {
@@ -20,8 +25,10 @@ bool Matches(const Variant& value, const Variant& search, TLocateOptions options
         const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
         return (options & loPartialKey) ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
     }
-    if (value.IsNull() || search.IsNull())
-        return value.IsNull() == search.IsNull();
+    // Null and the empty text are one value (the store's rule for finding rows).
+    const bool blank = IsBlank(value), searchBlank = IsBlank(search);
+    if (blank || searchBlank)
+        return blank == searchBlank;
     return value == search || VarIdEquals(value, search);
 }
 
@@ -97,6 +104,7 @@ void TNDataSet::DataStoreDestroyed(TNDataStore* store)
     if (Active()) {
         FState = dsInactive;
         FView.clear();
+        FViewPosValid = false;
         FCurrent = -1;
         FCalcCache.clear();
     }
@@ -245,6 +253,7 @@ bool TNDataSet::Less(int a, int b) const
 void TNDataSet::RebuildView(qint64 keepRowID, int fallbackRow)
 {
     FView.clear();
+    FViewPosValid = false;
     FCalcCache.clear();
     FBufferCalcValid = false;
     if (!FStore)
@@ -254,8 +263,12 @@ void TNDataSet::RebuildView(qint64 keepRowID, int fallbackRow)
     for (int r = 0; r < n; ++r)
         if (Accepts(r))
             FView.push_back(r);
-    if (!FSortKeys.empty())
-        std::sort(FView.begin(), FView.end(), [this](int a, int b) { return Less(a, b); });
+    if (!FSortKeys.empty()) {
+        std::vector<TNDataStore::TSortKey> keys;
+        for (const TSortKey& key : FSortKeys)
+            keys.push_back({key.Column, key.Descending});
+        FStore->SortRecords(FView, keys);
+    }
     if (FState == dsInsert)
         FInsertRow = std::clamp(FInsertRow, 0, int(FView.size()));
     int row = keepRowID ? RowOfRowID(keepRowID) : -1;
@@ -300,12 +313,23 @@ int TNDataSet::RowOfRowID(qint64 rowID) const
     return RowOfRecord(record);
 }
 
+int TNDataSet::ViewPosOf(int record) const
+{
+    if (!FViewPosValid) {
+        FViewPos.assign(FStore ? size_t(FStore->GetRecordCount()) : 0, -1);
+        for (size_t pos = 0; pos < FView.size(); ++pos)
+            if (size_t(FView[pos]) < FViewPos.size())
+                FViewPos[size_t(FView[pos])] = int(pos);
+        FViewPosValid = true;
+    }
+    return record >= 0 && size_t(record) < FViewPos.size() ? FViewPos[size_t(record)] : -1;
+}
+
 int TNDataSet::RowOfRecord(int record) const
 {
-    auto it = std::find(FView.begin(), FView.end(), record);
-    if (it == FView.end())
+    int row = ViewPosOf(record);
+    if (row < 0)
         return -1;
-    int row = int(it - FView.begin());
     if (FState == dsInsert && row >= FInsertRow)
         ++row;
     return row;
@@ -326,18 +350,19 @@ void TNDataSet::RowChangedInStore(int record)
 {
     FCalcCache.erase(record);
     const qint64 current = GetRowID();
-    auto it = std::find(FView.begin(), FView.end(), record);
+    const int at = ViewPosOf(record);
     const bool accepted = Accepts(record);
-    if (it != FView.end()) {
-        const size_t pos = size_t(it - FView.begin());
+    if (at >= 0) {
+        const size_t pos = size_t(at);
         const bool inOrder = (pos == 0 || !Less(record, FView[pos - 1])) &&
                              (pos + 1 == FView.size() || !Less(FView[pos + 1], record));
         if (accepted && inOrder) {
-            NotifyRowChanged(RowOfRowID(FStore->GetRowID(record)));
+            NotifyRowChanged(RowOfRecord(record));
             return;
         }
-        FView.erase(it);
+        FView.erase(FView.begin() + at);
     }
+    FViewPosValid = false;
     if (accepted)
         FView.insert(std::upper_bound(FView.begin(), FView.end(), record,
                                       [this](int a, int b) { return Less(a, b); }),
@@ -353,6 +378,7 @@ void TNDataSet::RowChangedInStore(int record)
 void TNDataSet::RowAddedToStore(int record)
 {
     const qint64 current = GetRowID();
+    FViewPosValid = false;
     if (Accepts(record))
         FView.insert(std::upper_bound(FView.begin(), FView.end(), record,
                                       [this](int a, int b) { return Less(a, b); }),
@@ -373,6 +399,7 @@ void TNDataSet::RowDeletedFromStore(int record)
     // from the store.
     const int currentRecord = FState == dsEdit ? -1 : RowRecord(FCurrent);
     FView.erase(std::remove(FView.begin(), FView.end(), record), FView.end());
+    FViewPosValid = false;
     for (int& r : FView)
         if (r > record)
             --r;
@@ -465,6 +492,7 @@ void TNDataSet::Close()
     FState = dsInactive;
     FModified = false;
     FView.clear();
+    FViewPosValid = false;
     FCurrent = -1;
     FBof = FEof = true;
     FCalcCache.clear();

@@ -155,7 +155,8 @@ public:
 
     // Finding rows
     // Exact match of the ";"-list of fields (Values: one value or an array);
-    // the cursor stays put when nothing matches.
+    // the cursor stays put when nothing matches. Null and "" match each other
+    // (the store's rule, NDataStore.h).
     bool Locate(const QString& keyFields, const Variant& values, TLocateOptions options = 0);
     // ResultFields of the first shown row matching; Null when none; the cursor does not move.
     Variant Lookup(const QString& keyFields, const Variant& values, const QString& resultFields);
@@ -226,6 +227,7 @@ private:
     void ResolveSortKeys();
     bool Accepts(int record) const;
     bool Less(int a, int b) const;
+    int ViewPosOf(int record) const;
     void RebuildView(qint64 keepRowID, int fallbackRow);
     void MoveTo(int row, bool fireScroll = true);
     void LeaveEditState();   // post when modified, else cancel
@@ -261,6 +263,9 @@ private:
 
     TDataSetState FState = dsInactive;
     std::vector<int> FView;      // store record indexes of the shown rows, in order
+    // The position in FView of each store record (-1: not shown), built when asked.
+    mutable std::vector<int> FViewPos;
+    mutable bool FViewPosValid = false;
     int FCurrent = -1;
     bool FEof = true;
     bool FBof = true;

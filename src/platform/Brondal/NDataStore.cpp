@@ -300,6 +300,62 @@ int TNDataStore::CompareCellWithText(int fieldIndex, int recordIndex, const QStr
     return CompareColumnWithCell(FColumns.at(size_t(fieldIndex)), size_t(recordIndex), probe);
 }
 
+namespace {
+// A numeric sort key of one record: Null first, then the value; ties by record.
+template <class T>
+struct TNumericKey
+{
+    bool Valued;
+    T Value;
+    int Record;
+};
+
+template <class T>
+void SortByNumbers(std::vector<int>& records, const std::vector<T>& values, const std::vector<quint8>& nulls,
+                   bool descending)
+{
+    std::vector<TNumericKey<T>> keys(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        const size_t r = size_t(records[i]);
+        keys[i] = {nulls[r] == 0, nulls[r] ? T() : values[r], records[i]};
+    }
+    auto less = [descending](const TNumericKey<T>& a, const TNumericKey<T>& b) {
+        if (a.Valued != b.Valued || a.Value != b.Value) {
+            const bool before = a.Valued != b.Valued ? !a.Valued : a.Value < b.Value;
+            return descending ? !before : before;
+        }
+        return a.Record < b.Record;
+    };
+    std::sort(keys.begin(), keys.end(), less);
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i] = keys[i].Record;
+}
+} // namespace
+
+void TNDataStore::SortRecords(std::vector<int>& records, const std::vector<TSortKey>& keys) const
+{
+    if (keys.empty())
+        return;
+    auto less = [&](int a, int b) {
+        for (const TSortKey& key : keys)
+            if (const int c = CompareColumnCell(FColumns[size_t(key.Column)], size_t(a), size_t(b)))
+                return key.Descending ? c > 0 : c < 0;
+        return a < b;
+    };
+    if (std::is_sorted(records.begin(), records.end(), less))
+        return;
+    const TNStoreColumn& first = FColumns[size_t(keys.front().Column)];
+    if (keys.size() == 1 && (first.Type == dtLong || first.Type == dtCurrency)) {
+        SortByNumbers(records, first.Nums, first.Nulls, keys.front().Descending);
+        return;
+    }
+    if (keys.size() == 1 && first.Type == dtDateTime) {
+        SortByNumbers(records, first.Dates, first.Nulls, keys.front().Descending);
+        return;
+    }
+    std::sort(records.begin(), records.end(), less);
+}
+
 // ---- writes ---------------------------------------------------------------------
 
 int TNDataStore::AppendEmpty(qint64 rowID)
@@ -344,31 +400,45 @@ int TNDataStore::AddStaged(const void* staged, bool notify, const void* source)
     return record;
 }
 
-void TNDataStore::UpdateStaged(int index, const void* staged, const std::vector<bool>* mask, bool notify,
-                               const void* source)
+// Only the indexes whose key the write changes see the record move; a unique
+// one that would hold the key twice leaves the row as it was.
+void TNDataStore::UpdateStaged(int index, void* staged, bool notify, const void* source)
 {
-    auto& cells = *static_cast<std::vector<TNCell>*>(const_cast<void*>(staged));
-    std::vector<TNCell> old(FColumns.size());
-    for (size_t f = 0; f < FColumns.size(); ++f)
-        old[f] = GetCell(FColumns[f], size_t(index));
-    UnindexRecord(index);
-    for (size_t f = 0; f < FColumns.size() && f < cells.size(); ++f)
-        if (!mask || (*mask)[f])
-            PutCell(FColumns[f], size_t(index), std::move(cells[f]));
-    bool kept = false;
-    auto restore = [&] {
-        for (size_t f = 0; f < FColumns.size(); ++f)
-            PutCell(FColumns[f], size_t(index), std::move(old[f]));
-        IndexRecord(index);   // the old key was unique before
-    };
-    try {
-        kept = IndexRecord(index);
-    } catch (...) {
-        restore();
-        throw;
+    auto& cells = *static_cast<std::vector<TNFieldCell>*>(staged);
+    std::vector<TNIndexDef*> moved;
+    for (auto& def : FIndexDefs.FItems) {
+        TNIndexDef& ix = *def;
+        if (ix.FDirty && !ix.FUnique)
+            continue;
+        ix.EnsureBuilt();
+        if (ix.FFieldIndexes.empty())
+            continue;
+        const bool changes = std::any_of(cells.begin(), cells.end(), [&](const TNFieldCell& c) {
+            return ix.HasField(c.Field)
+                && CompareColumnWithCell(FColumns[size_t(c.Field)], size_t(index), c.Cell) != 0;
+        });
+        if (changes)
+            moved.push_back(&ix);
     }
-    if (!kept) {
-        restore();
+    for (TNIndexDef* ix : moved)
+        ix->Take(index);
+
+    std::vector<TNFieldCell> old;
+    old.reserve(cells.size());
+    for (TNFieldCell& c : cells) {
+        old.push_back({c.Field, GetCell(FColumns[size_t(c.Field)], size_t(index))});
+        PutCell(FColumns[size_t(c.Field)], size_t(index), std::move(c.Cell));
+    }
+    for (size_t i = 0; i < moved.size(); ++i) {
+        if (moved[i]->Put(index))
+            continue;
+        for (size_t k = 0; k < i; ++k)
+            moved[k]->Take(index);
+        for (TNFieldCell& c : old)
+            PutCell(FColumns[size_t(c.Field)], size_t(index), std::move(c.Cell));
+        for (TNIndexDef* ix : moved)
+            ix->Put(index);   // the old key was unique before
+        ViolationFor(moved[i]);
         return;
     }
     if (notify)
@@ -386,10 +456,13 @@ int TNDataStore::AddRow(const TNRow& row)
 void TNDataStore::UpdateRow(int index, const TNRow& row)
 {
     CheckRecord(index);
-    std::vector<TNCell> cells(FColumns.size());
-    for (size_t f = 0; f < cells.size() && f < row.size(); ++f)
-        ParseInto(FFieldData.Items(int(f)), row[f], cells[f]);
-    UpdateStaged(index, &cells, nullptr, true, nullptr);
+    std::vector<TNFieldCell> cells(FColumns.size());
+    for (size_t f = 0; f < cells.size(); ++f) {
+        cells[f].Field = int(f);
+        if (f < row.size())
+            ParseInto(FFieldData.Items(int(f)), row[f], cells[f].Cell);
+    }
+    UpdateStaged(index, &cells, true, nullptr);
 }
 
 int TNDataStore::AddRowValues(const std::vector<Variant>& values, const std::vector<bool>& given, const void* source)
@@ -405,23 +478,23 @@ void TNDataStore::UpdateRowValues(int index, const std::vector<Variant>& values,
                                   const void* source)
 {
     CheckRecord(index);
-    std::vector<TNCell> cells(FColumns.size());
-    std::vector<bool> mask(FColumns.size(), false);
-    for (size_t f = 0; f < cells.size() && f < values.size(); ++f)
+    std::vector<TNFieldCell> cells;
+    for (size_t f = 0; f < FColumns.size() && f < values.size(); ++f)
         if (f < given.size() && given[f]) {
-            VariantInto(FFieldData.Items(int(f)), values[f], cells[f]);
-            mask[f] = true;
+            cells.push_back({int(f), TNCell()});
+            VariantInto(FFieldData.Items(int(f)), values[f], cells.back().Cell);
         }
-    UpdateStaged(index, &cells, &mask, true, source);
+    UpdateStaged(index, &cells, true, source);
 }
 
 void TNDataStore::SetValue(int fieldIndex, int recordIndex, const Variant& value)
 {
-    std::vector<Variant> values(FColumns.size());
-    std::vector<bool> given(FColumns.size(), false);
-    values.at(size_t(fieldIndex)) = value;
-    given[size_t(fieldIndex)] = true;
-    UpdateRowValues(recordIndex, values, given, nullptr);
+    CheckRecord(recordIndex);
+    const TNFieldDataItem& field = FFieldData.Items(fieldIndex);
+    std::vector<TNFieldCell> cells(1);
+    cells[0].Field = fieldIndex;
+    VariantInto(field, value, cells[0].Cell);
+    UpdateStaged(recordIndex, &cells, true, nullptr);
 }
 
 void TNDataStore::SetAsString(int fieldIndex, int recordIndex, const QString& text)
@@ -432,7 +505,9 @@ void TNDataStore::SetAsString(int fieldIndex, int recordIndex, const QString& te
 void TNDataStore::DeleteRow(int index, const void* source)
 {
     CheckRecord(index);
-    UnindexRecord(index);
+    for (auto& ix : FIndexDefs.FItems)
+        if (!ix->FDirty)
+            ix->Take(index);
     for (TNStoreColumn& col : FColumns)
         col.EraseAt(size_t(index));
     FRowIDs.erase(FRowIDs.begin() + index);
@@ -577,13 +652,12 @@ int TNDataStore::AddXMLRow(const IXMLDOMElement& element, bool notify)
 void TNDataStore::UpdateXMLRow(int index, const IXMLDOMElement& element, bool notify)
 {
     CheckRecord(index);
-    std::vector<TNCell> cells(FColumns.size());
-    std::vector<bool> mask(FColumns.size(), false);
+    std::vector<TNFieldCell> cells;
     ForEachFieldAttribute(FFieldData, element, [&](int f, const XmlAttribute& attr) {
-        ParseInto(FFieldData.Items(f), attr.value(), cells[size_t(f)]);
-        mask[size_t(f)] = true;
+        cells.push_back({f, TNCell()});
+        ParseInto(FFieldData.Items(f), attr.value(), cells.back().Cell);
     });
-    UpdateStaged(index, &cells, &mask, notify, nullptr);
+    UpdateStaged(index, &cells, notify, nullptr);
 }
 
 void TNDataStore::GetXMLData(IXMLDOMElement element, const QString& rowName) const

@@ -12,6 +12,12 @@
 // amounts in the canonical text (decimal point, no grouping), date-times as
 // "yyyy-MM-ddTHH:mm:ss", Null as a null QString. For a non-string field the empty
 // text is Null; text that does not convert raises EConvertError naming the field.
+//
+// Finding rows (an index's FindByKey and FindExact, a data set's Locate and
+// Lookup) follows one rule: Null and the empty text are the same value, for
+// every field type; any other value equals only a value of the same content
+// (numbers by value, texts exactly unless a locate option says otherwise).
+// XML rows write Null as "", so a row that went through XML is found as before.
 
 #include "rtl/Component.h"
 #include "rtl/ListenerList.h"
@@ -179,7 +185,12 @@ enum TNIndexViolationAction { ivaError, ivaAbort, ivaIgnore };
 
 // An ordering of the store's records by a ";"-list of fields. Values compare by
 // field type: numbers numerically, date-times in date order, texts as text; Null
-// sorts first and equals the empty text.
+// sorts first and equals the empty text. Records of equal keys stay in record order.
+//
+// The store keeps a built index up to date as rows change: a write that changes
+// none of its fields leaves it alone, one that does moves that record only, a
+// delete takes the record out. An append marks a non-unique index stale (built
+// again once, when next read); a unique one takes the record in at once.
 class TNIndexDef
 {
 public:
@@ -194,6 +205,10 @@ public:
     // or -1; a partial key gives the lower bound (Count() when past the end).
     int FindByKey(const QStringList& values) const;
     int FindByKey(const QString& value) const { return FindByKey(QStringList{value}); }
+    // The first position (in key order) whose leading key fields have exactly these
+    // values, full or partial key; -1 when no record has them.
+    int FindExact(const QStringList& values) const;
+    int FindExact(const QString& value) const { return FindExact(QStringList{value}); }
     // The record index at a position.
     int Get(int position) const;
 
@@ -205,7 +220,18 @@ private:
     void EnsureBuilt() const;
     // Compares record a with record b over the key fields.
     int CompareRecords(int a, int b) const;
+    // The order of the positions: by key, then by record.
+    bool KeyLess(int a, int b) const;
     bool ResolveFields() const;
+    bool Built() const { return !FDirty && !FFieldIndexes.empty(); }
+    bool HasField(int fieldIndex) const;
+    // Lower bound of the leading key values; equal: the record there has them.
+    int Seek(const QStringList& values, bool& equal) const;
+    // Maintenance of a built index (the record's cells are the ones it is sorted by).
+    int PositionOf(int record) const;   // -1 when the record is not in it
+    void Take(int record);
+    // Puts the record in; false when a unique index already has its key.
+    bool Put(int record);
 
     TNDataStore* FStore;
     QString FFieldsText;
@@ -352,6 +378,10 @@ public:
     int CompareCells(int fieldIndex, int recordA, int recordB) const;
     // Compares a cell with a value given as text, converted to the field's type.
     int CompareCellWithText(int fieldIndex, int recordIndex, const QString& text) const;
+    // Sorts records by the key columns, each compared by its type (Null first),
+    // ties in record order. Records already in that order cost one pass.
+    struct TSortKey { int Column; bool Descending; };
+    void SortRecords(std::vector<int>& records, const std::vector<TSortKey>& keys) const;
 
     // Nested bracket: the outermost EndUpdate notifies the bound data sets once,
     // when anything changed inside. The count is down before they are told, so
@@ -432,13 +462,13 @@ private:
     void InvalidateIndexes();
     int AppendEmpty(qint64 rowID);
     void RemoveLast();
-    // Puts the just-appended or just-updated record into the unique indexes;
-    // false when the violation handler dropped it (raises otherwise).
+    // Puts the just-appended record into the unique indexes and marks the others
+    // stale; false when the violation handler dropped it (raises otherwise).
     bool IndexRecord(int record);
-    void UnindexRecord(int record);
     void ViolationFor(TNIndexDef* index);   // raises unless the handler says ignore
     int AddStaged(const void* cells, bool notify, const void* source);
-    void UpdateStaged(int index, const void* cells, const std::vector<bool>* mask, bool notify, const void* source);
+    // cells: the staged cells of the fields written (TNFieldCell).
+    void UpdateStaged(int index, void* cells, bool notify, const void* source);
 
     QString FProviderName;
     QString FIndexFields;

@@ -60,6 +60,13 @@ struct TNCell
     TBcd Bcd;
 };
 
+// One staged cell of a row update: the field and its converted value.
+struct TNFieldCell
+{
+    int Field = -1;
+    TNCell Cell;
+};
+
 // Access to the private column storage for the helpers of this file.
 struct TNStoreAccess
 {

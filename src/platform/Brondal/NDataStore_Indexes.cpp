@@ -37,6 +37,17 @@ int TNIndexDef::CompareRecords(int a, int b) const
     return 0;
 }
 
+bool TNIndexDef::KeyLess(int a, int b) const
+{
+    const int c = CompareRecords(a, b);
+    return c < 0 || (c == 0 && a < b);
+}
+
+bool TNIndexDef::HasField(int fieldIndex) const
+{
+    return std::find(FFieldIndexes.begin(), FFieldIndexes.end(), fieldIndex) != FFieldIndexes.end();
+}
+
 void TNIndexDef::Rebuild() const
 {
     FOrder.clear();
@@ -47,7 +58,7 @@ void TNIndexDef::Rebuild() const
     FOrder.resize(size_t(FStore->GetRecordCount()));
     for (size_t i = 0; i < FOrder.size(); ++i)
         FOrder[i] = int(i);
-    std::stable_sort(FOrder.begin(), FOrder.end(), [this](int a, int b) { return CompareRecords(a, b) < 0; });
+    std::sort(FOrder.begin(), FOrder.end(), [this](int a, int b) { return KeyLess(a, b); });
     FDirty = false;
 }
 
@@ -57,8 +68,32 @@ void TNIndexDef::EnsureBuilt() const
         Rebuild();
 }
 
-int TNIndexDef::FindByKey(const QStringList& values) const
+int TNIndexDef::PositionOf(int record) const
 {
+    auto it = std::lower_bound(FOrder.begin(), FOrder.end(), record, [this](int r, int x) { return KeyLess(r, x); });
+    return it != FOrder.end() && *it == record ? int(it - FOrder.begin()) : -1;
+}
+
+void TNIndexDef::Take(int record)
+{
+    const int position = PositionOf(record);
+    if (position >= 0)
+        FOrder.erase(FOrder.begin() + position);
+}
+
+bool TNIndexDef::Put(int record)
+{
+    auto it = std::lower_bound(FOrder.begin(), FOrder.end(), record, [this](int r, int x) { return KeyLess(r, x); });
+    if (FUnique && ((it != FOrder.end() && CompareRecords(*it, record) == 0)
+                    || (it != FOrder.begin() && CompareRecords(*(it - 1), record) == 0)))
+        return false;
+    FOrder.insert(it, record);
+    return true;
+}
+
+int TNIndexDef::Seek(const QStringList& values, bool& equal) const
+{
+    equal = false;
     EnsureBuilt();
     if (FFieldIndexes.empty() || values.isEmpty())
         return -1;
@@ -78,10 +113,24 @@ int TNIndexDef::FindByKey(const QStringList& values) const
         return 0;
     };
     auto it = std::partition_point(FOrder.begin(), FOrder.end(), [&](int record) { return compare(record) < 0; });
-    const int pos = int(it - FOrder.begin());
-    if (n < FFieldIndexes.size())
-        return pos;
-    return (it != FOrder.end() && compare(*it) == 0) ? pos : -1;
+    equal = it != FOrder.end() && compare(*it) == 0;
+    return int(it - FOrder.begin());
+}
+
+int TNIndexDef::FindByKey(const QStringList& values) const
+{
+    bool equal = false;
+    const int position = Seek(values, equal);
+    if (position < 0 || size_t(values.size()) < FFieldIndexes.size())
+        return position;
+    return equal ? position : -1;
+}
+
+int TNIndexDef::FindExact(const QStringList& values) const
+{
+    bool equal = false;
+    const int position = Seek(values, equal);
+    return equal ? position : -1;
 }
 
 int TNIndexDef::Get(int position) const
@@ -147,54 +196,30 @@ void TNDataStore::ViolationFor(TNIndexDef* index)
     }
 }
 
-// Unique indexes are kept sorted as rows come and go; the others are rebuilt on use.
+// An appended record goes into the unique indexes at once (they must refuse a
+// second key); the others are built again when next read.
 bool TNDataStore::IndexRecord(int record)
 {
+    std::vector<TNIndexDef*> done;
     for (auto& index : FIndexDefs.FItems) {
-        if (!index->FUnique) {
-            index->Invalidate();
+        TNIndexDef& ix = *index;
+        if (!ix.FUnique) {
+            ix.Invalidate();
             continue;
         }
-        TNIndexDef& ix = *index;
         if (ix.FDirty) {
-            ix.Rebuild();
-            // The record is already among the rows, so the rebuild took it in.
-            auto it = std::find(ix.FOrder.begin(), ix.FOrder.end(), record);
-            if (it != ix.FOrder.end())
-                ix.FOrder.erase(it);
+            ix.Rebuild();   // takes the record in with the others
+            ix.Take(record);
         }
         if (ix.FFieldIndexes.empty())
             continue;
-        auto pos = std::partition_point(ix.FOrder.begin(), ix.FOrder.end(),
-                                        [&](int r) { return ix.CompareRecords(r, record) < 0; });
-        if (pos != ix.FOrder.end() && ix.CompareRecords(*pos, record) == 0) {
-            // Take it out of the indexes done so far, then let the handler decide.
-            for (auto& done : FIndexDefs.FItems) {
-                if (done.get() == index.get())
-                    break;
-                if (done->FUnique && !done->FDirty) {
-                    auto d = std::find(done->FOrder.begin(), done->FOrder.end(), record);
-                    if (d != done->FOrder.end())
-                        done->FOrder.erase(d);
-                }
-            }
-            ViolationFor(index.get());
+        if (!ix.Put(record)) {
+            for (TNIndexDef* d : done)
+                d->Take(record);
+            ViolationFor(&ix);
             return false;
         }
-        ix.FOrder.insert(pos, record);
+        done.push_back(&ix);
     }
     return true;
-}
-
-void TNDataStore::UnindexRecord(int record)
-{
-    for (auto& index : FIndexDefs.FItems) {
-        if (!index->FUnique || index->FDirty) {
-            index->Invalidate();
-            continue;
-        }
-        auto it = std::find(index->FOrder.begin(), index->FOrder.end(), record);
-        if (it != index->FOrder.end())
-            index->FOrder.erase(it);
-    }
 }

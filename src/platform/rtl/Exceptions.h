@@ -59,3 +59,14 @@ private:
 
 // Delphi's Abort: ends the current operation silently.
 [[noreturn]] inline void Abort() { throw EAbort(); }
+
+// Runs a clean-up step while a failure is on its way: an error of the step is
+// dropped, so that the failure is what goes on.
+template <class Fn>
+void CleanUp(Fn step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}

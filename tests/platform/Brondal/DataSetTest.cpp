@@ -233,6 +233,35 @@ TEST_F(DataSetTest, LookupAndLookupFieldsOverSeveralKeys)
     EXPECT_EQ(Utils::GetFieldNames(&Ds), QStringLiteral("ID;CODE;AMT;CAPTION"));
 }
 
+// Locate, Lookup and the store's index find agree: Null and "" are one value.
+TEST_F(DataSetTest, LocateLookupAndIndexFindTakeNullAndEmptyTextAlike)
+{
+    Store.AddRow({"4", QString(), "40"});   // CODE Null
+    Store.AddRow({"5", "", QString()});     // CODE "", AMT Null
+    TNIndexDef* byCode = Store.IndexDefs().FindKey(QStringLiteral("CODE"), true, true);
+    struct Case { const char* Field; Variant Search; const char* FirstId; };
+    for (const Case& c : std::vector<Case>{{"CODE", Variant(""), "4"},
+                                           {"CODE", Variant::Null(), "4"},
+                                           {"AMT", Variant::Null(), "5"},
+                                           {"AMT", Variant(""), "5"},
+                                           {"AMT", Variant(0), nullptr}}) {
+        SCOPED_TRACE(std::string(c.Field) + "=" + VarToStr(c.Search).toStdString());
+        Ds.First();
+        const bool found = Ds.Locate(QString::fromLatin1(c.Field), c.Search);
+        EXPECT_EQ(found, c.FirstId != nullptr);
+        const Variant id = Ds.Lookup(QString::fromLatin1(c.Field), c.Search, QStringLiteral("ID"));
+        EXPECT_EQ(VarToStr(id), c.FirstId ? QString::fromLatin1(c.FirstId) : QString());
+        if (found) {
+            EXPECT_EQ(Id->AsString(), QString::fromLatin1(c.FirstId));
+        }
+    }
+    for (const QString& key : {QString(), QStringLiteral("")}) {
+        const int position = byCode->FindExact(key);
+        ASSERT_EQ(position, 0);
+        EXPECT_EQ(Store.GetAsString(0, byCode->Get(position)), "4");   // Null and "" sort first, in record order
+    }
+}
+
 TEST_F(DataSetTest, BookmarksAreRowIDsAndSurviveReorder)
 {
     Ds.Locate(QStringLiteral("CODE"), Variant("b"));

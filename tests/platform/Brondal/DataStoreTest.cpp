@@ -169,6 +169,61 @@ TEST_F(StoreTest, IndexSearchTypedOrderPartialLowerBoundAndFullExact)
     EXPECT_EQ(tree.GetAsString(1, ix->Get(ix->FindByKey(QStringList{"9"}))), QStringLiteral("89"));
 }
 
+TEST_F(StoreTest, ExactFindAnswersMinusOneWhenNoRowHasTheValues)
+{
+    TNDataStore tree;
+    tree.FieldData().Add(QStringLiteral("PARENT_ID"), dtLong);
+    tree.FieldData().Add(QStringLiteral("CODE"), dtString);
+    for (auto [p, c] : std::vector<std::pair<QString, QString>>{{"10", "b"}, {"9", "a"}, {"", ""}, {"9", QString()},
+                                                                {"12", "c"}})
+        tree.AddRow({p, c});
+    TNIndexDef* ix = tree.IndexDefs().FindKey(QStringLiteral("PARENT_ID;CODE"), true, true);
+    struct Case { QStringList key; int exact; int byKey; };
+    // Positions: (Null,"") 0, (9,Null) 1, (9,a) 2, (10,b) 3, (12,c) 4.
+    for (const Case& c : std::vector<Case>{
+             {{"9"}, 1, 1}, {{"11"}, -1, 4}, {{"13"}, -1, 5},   // partial: the lower bound is no match
+             {{"9", "a"}, 2, 2}, {{"9", "z"}, -1, -1}, {{"10", "a"}, -1, -1},
+             {{"9", ""}, 1, 1}, {{"9", QString()}, 1, 1},   // Null and "" are one value
+             {{""}, 0, 0}, {{QString(), QString()}, 0, 0}, {{"x"}, -1, -1}}) {
+        EXPECT_EQ(ix->FindExact(c.key), c.exact) << c.key.join(';').toStdString();
+        EXPECT_EQ(ix->FindByKey(c.key), c.byKey) << c.key.join(';').toStdString();
+    }
+}
+
+TEST_F(StoreTest, IndexesFollowWritesDeletesAndRefusedKeys)
+{
+    TNDataStore store;
+    store.FieldData().Add(QStringLiteral("ID"), dtLong);
+    store.FieldData().Add(QStringLiteral("GROUP"), dtLong);
+    store.FieldData().Add(QStringLiteral("FLAG"), dtLong);
+    for (int i = 1; i <= 6; ++i)
+        store.AddRow({QString::number(i), QString::number(i % 3), "0"});
+    TNIndexDef* byID = &store.IndexDefs().Add(QStringLiteral("ID"), true);
+    TNIndexDef* byGroup = &store.IndexDefs().Add(QStringLiteral("GROUP;ID"));
+    auto order = [&](TNIndexDef* ix) {
+        QStringList ids;
+        for (int p = 0; p < ix->Count(); ++p)
+            ids << store.GetAsString(0, ix->Get(p));
+        return ids.join(',');
+    };
+    EXPECT_EQ(order(byGroup), "3,6,1,4,2,5");
+    store.SetValue(2, 0, Variant(qint64(1)));                  // no key field
+    store.SetValue(1, 4, Variant(qint64(0)));                  // ID 5 into group 0
+    EXPECT_EQ(order(byGroup), "3,5,6,1,4,2");
+    EXPECT_EQ(store.GetAsString(0, byGroup->Get(byGroup->FindExact(QStringList{"2"}))), "2");
+    store.DeleteRow(2);                                        // ID 3
+    EXPECT_EQ(order(byGroup), "5,6,1,4,2");
+    EXPECT_EQ(order(byID), "1,2,4,5,6");
+    EXPECT_EQ(store.GetAsString(0, byID->Get(byID->FindExact(QStringList{"6"}))), "6");
+    EXPECT_THROW(store.SetValue(0, 0, Variant(qint64(6))), ENError);   // a second ID 6
+    EXPECT_EQ(store.GetAsString(0, 0), "1");
+    EXPECT_EQ(order(byID), "1,2,4,5,6");
+    EXPECT_EQ(order(byGroup), "5,6,1,4,2");
+    store.SetValue(0, 0, Variant(qint64(7)));
+    EXPECT_EQ(order(byID), "2,4,5,6,7");
+    EXPECT_EQ(byID->FindExact(QStringList{"1"}), -1);
+}
+
 TEST_F(StoreTest, UniqueIndexViolationGoesThroughHandlerAndKeepsRows)
 {
     Fill();

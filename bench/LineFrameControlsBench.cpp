@@ -1,0 +1,110 @@
+// The all-lines control actions of the lines grid over 100,000 saved lines in
+// emNone: the expenditure-obligation control (one TASK batch, then every line
+// written back into the editing and origin stores) and the disabled checks
+// (one request per line, then the lines written back). The dialogs are worked
+// by the test host's modal runner, as a user leaves them with OK.
+#include "LineFrameBenchData.h"
+
+#include "budget_lines/DirectionControls_Form.h"
+#include "budget_lines/DisabledChecks_Form.h"
+#include "services/ModalRunner.h"
+
+using namespace LineFrameBench;
+
+namespace {
+
+const QStringList KeyFields{QStringLiteral("RECIPIENT_ID"), QStringLiteral("KFSR_CODE"), QStringLiteral("KVR_CODE")};
+
+void SetUpBudgetClient(TTestHost& host)
+{
+    LineFrameBench::InstallBudgetClient(
+        host, {{QStringLiteral("ASSIGN_AMT%d"), QStringLiteral("Лимиты %s"), tkCurrentYear, false}},
+        {{QStringLiteral("YEAR_AMT"), QStringLiteral("Лимиты на год"), 0, false}}, KeyFields);
+}
+
+void FillServer(EmulatedServer& server)
+{
+    QStringList columns{QStringLiteral("ID"), QStringLiteral("ESTIMATE_ID"), QStringLiteral("BUDGET_ID")};
+    columns += KeyFields;
+    columns += {QStringLiteral("DISABLED_CHECKS"), QStringLiteral("DIRECTION_CONTROL"), QStringLiteral("YEAR_AMT")};
+    TEmulatedTable& lines = server.AddTable(LinesProvider, columns);
+    lines.Reserve(LineCount);
+    for (int n = 0; n < LineCount; ++n)
+        lines.AddRow({QString::number(n + 1), QString::number(EstimateID), QStringLiteral("1"),
+                      QString::number(1000 + n % 97), QStringLiteral("01%1").arg(n % 13, 2, 10, QLatin1Char('0')),
+                      QString::number(9000000 + n), QString::number(n % 4), QString::number(n % 8),
+                      YearAmount(n)});
+}
+
+// Leaves the next dialog of type T with OK after work.
+template <class T>
+void QueueOk(TTestHost& host, std::function<void(T&)> work)
+{
+    host.ModalRunner().QueueHandler([work](QWidget* form) {
+        T& dialog = dynamic_cast<T&>(*form);
+        work(dialog);
+        dialog.OkAction()->Execute();
+        return dialog.ModalResult();
+    });
+}
+
+TTestHost* g_Host = nullptr;
+
+TFramePtr& Frame()
+{
+    static TFramePtr frame;
+    if (!frame) {
+        frame = NewFrame(emNone);
+        frame->RefreshData(EstimateID, true);
+    }
+    return frame;
+}
+
+void BM_AllLinesDirectionControl(benchmark::State& state)
+{
+    TLineFrame* frame = Frame().get();
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        QueueOk<TfrmDirectionControls>(*g_Host, [flip](TfrmDirectionControls& d) {
+            d.clbDirectionClasses->SetChecked(5, flip);
+        });
+        frame->actDirectionControlAll->Execute();
+        state.PauseTiming();
+        g_Host->Server().ClearLog();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = frame->EditingStore->GetRecordCount();
+}
+BENCHMARK(BM_AllLinesDirectionControl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_AllLinesDisabledChecks(benchmark::State& state)
+{
+    TLineFrame* frame = Frame().get();
+    qint64 checks = 0;
+    for (auto _ : state) {
+        checks = (checks + 1) % 16;
+        QueueOk<TfrmDisabledChecks>(*g_Host, [checks](TfrmDisabledChecks& d) { d.SetChecks(checks); });
+        frame->actAllDisabledChecks->Execute();
+        state.PauseTiming();
+        g_Host->Server().ClearLog();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = frame->EditingStore->GetRecordCount();
+}
+BENCHMARK(BM_AllLinesDisabledChecks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return Run(
+        argc, argv,
+        [](TTestHost& host) {
+            g_Host = &host;
+            SetUpBudgetClient(host);
+            host.Server().SetUnknownProvidersEmpty(true);   // no document rows
+            FillServer(host.Server());
+        },
+        [] { Frame().reset(); });
+}
