@@ -5,6 +5,8 @@
 #include "budget_lines/DisabledChecks_Form.h"
 #include "budget_lines/ExpBudgetLine_Frame.h"
 #include "budget_lines/YearLimitPeriods_Form.h"
+#include "budget_lines/adjustment/EditableExpBudgetLines_Frame.h"
+#include "budget_lines/adjustment/ExpBudgetLines_Frame.h"
 
 #include <QString>
 #include <iterator>
@@ -17,6 +19,8 @@ static const TExportedClass kExportedClasses[] = {
     {"TfrmYearLimitPeriods", TExportedKind::Dialog, &ClassTable::Factory<TfrmYearLimitPeriods>},
     {"TfrmDirectionControls", TExportedKind::Dialog, &ClassTable::Factory<TfrmDirectionControls>},
     {"TLineFrame", TExportedKind::Frame, &ClassTable::Factory<TLineFrame>},
+    {"TfrExpBudgetLines", TExportedKind::Frame, &ClassTable::Factory<TfrExpBudgetLines>},
+    {"TfrEditableExpBudgetLines", TExportedKind::Frame, &ClassTable::Factory<TfrEditableExpBudgetLines>},
 };
 
 extern "C" {

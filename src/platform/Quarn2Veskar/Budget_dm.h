@@ -31,6 +31,20 @@ QString GetProfileFields(const QString& List, const QString& Sep);
 
 }
 
+// Profile appliers: the fields of a profile (a name given without "#") for a
+// store's definitions, a data set's fields and a grid's columns. A field that is
+// there already stays as it is; "_ID" fields are integers, the rest texts. Data
+// set fields and columns take the classification captions ("КФСР" for
+// KFSR_CODE, by the code type's label), else the field name.
+class TNDBGrid;
+namespace Budget_dm {
+void ApplyProfileToDataStoreFields(const QString& Profile, TNDataStore* Store);
+void ApplyProfileToDataSet(const QString& Profile, TNDataSet* DataSet);
+void ApplyProfileToGrid(const QString& Profile, TNDBGrid* Grid);
+// The caption of a classification field.
+QString GetProfileFieldCaption(const QString& FieldName);
+}
+
 // ---- line keys -----------------------------------------------------------------
 //
 // A key is the NAME=VALUE comma text of a record's values for a field list: the

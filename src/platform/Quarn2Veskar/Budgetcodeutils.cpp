@@ -1,5 +1,6 @@
 #include "Quarn2Veskar/Budgetcodeutils.h"
 
+#include "Brondal/Fields.h"
 #include "Veskar/ReferenceEdit.h"
 #include "rtl/MaskEdit.h"
 #include "rtl/Variant.h"
@@ -236,6 +237,20 @@ void CodeEditRefToEdit(TCustomReferenceEdit* Sender, Variant& LookupResult, bool
     // The editor's mask decides whether the shown code has separators: an
     // undotted mask would refuse the "." and lose the code's last positions.
     LookupResult = FormatCode(mask, text, QLatin1Char('0'), EditMaskHasDots(Sender->EditMask()));
+}
+
+}
+
+namespace Budgetcodeutils {
+
+QString FormatCodeFieldEx(const TField* Field, bool DisplayText)
+{
+    if (!Field)
+        return QString();
+    const QString code = Field->AsString();
+    if (code.isEmpty() || !DisplayText)
+        return code;
+    return FormatCode(GetCodeMaskForField(Field->FieldName()), code);
 }
 
 }

@@ -30,6 +30,7 @@
 class TNDataStore;
 class TCustomReferenceEdit;
 class Variant;
+class TField;
 
 namespace Budgetcodeutils {
 
@@ -81,5 +82,9 @@ QString MakeCodeEditMask(const QString& Mask, const QString& PosChar, const QStr
 // display (with separators unless the editor's mask has no "." literal), the
 // typed text without them for the value.
 void CodeEditRefToEdit(TCustomReferenceEdit* Sender, Variant& LookupResult, bool ToReference);
+
+// A code field's text: laid out with separators by its field's code mask for
+// display, the stored code for editing; empty for an empty value.
+QString FormatCodeFieldEx(const TField* Field, bool DisplayText);
 
 }

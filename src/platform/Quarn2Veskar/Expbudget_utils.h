@@ -9,6 +9,7 @@ class TNDataStore;
 class TNDataSet;
 class IClientObject;
 class IXMLDOMElement;
+class TField;
 
 // How ProcessResult presents the server's messages. smDefault (the first member)
 // shows warnings and information in message boxes; without it they stay unseen.
@@ -44,4 +45,40 @@ bool IsBudgetCommited(qint64 BudgetID);
 // without text raises "Сервер сообщил об ошибке".
 void ProcessResult(const IXMLDOMElement& Root, IClientObject* Obj, TShowMethods ShowMethods);
 
+
 }
+
+enum class TExpBudgetEditor { Ass, Lim, Distrib };
+
+namespace Expbudget_utils {
+
+// ---- the host's line windows ---------------------------------------------------
+//
+// The amount editors (limits, cash forecast, allocations) and the line
+// information window belong to the host: these routines hand it the line
+// ("ID=<id>," followed by the line key) or the line ID through the installed
+// IExpBudgetWindows. Without one they do nothing.
+void ShowExpBudgetAssEditor(const QString& Params);
+void ShowExpBudgetLimEditor(const QString& Params);
+void ShowExpBudgetDistribEditor(const QString& Params);
+void ShowExpBudgetLineInfo(qint64 ID);
+
+// Sets up a classification code field of a data set for display: its text
+// is laid out by the code mask of its field (Budgetcodeutils::FormatCodeFieldEx).
+void FormatCodeFieldView(TField* Field);
+
+}
+
+class IExpBudgetWindows
+{
+public:
+    virtual ~IExpBudgetWindows() = default;
+    virtual void ShowEditor(TExpBudgetEditor Editor, const QString& Params) = 0;
+    virtual void ShowLineInfo(qint64 ID) = 0;
+};
+
+namespace Expbudget_utils {
+IExpBudgetWindows* ExpBudgetWindows();
+void SetExpBudgetWindows(IExpBudgetWindows* Windows);
+}
+

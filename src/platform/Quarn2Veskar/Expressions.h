@@ -7,6 +7,7 @@
 #include "xml/XmlDom.h"
 
 #include <QString>
+#include <vector>
 
 class TAbstractValueAccessor
 {
@@ -46,4 +47,52 @@ public:
 
 private:
     QString FFieldName;
+};
+
+class TNDataStore;
+
+// The cells of one store row, read when asked and written back by Save in one
+// masked update (only the cells written change; the row's indexes stay valid
+// unless a key cell changed).
+class TDataStoreRowAccessor : public TAbstractValueAccessor
+{
+public:
+    TDataStoreRowAccessor(TNDataStore* Store, int RecordIndex);
+    Variant GetValue(const QString& FieldName) override;
+    QString GetAsString(const QString& FieldName) override;
+    // A field the store lacks is ignored.
+    void SetAsString(const QString& FieldName, const QString& Value) override;
+    // Writes the cells set since the last Save (none: nothing happens).
+    void Save();
+    int RecordIndex() const { return FRecordIndex; }
+
+private:
+    QString Cell(int FieldIndex) const;
+
+    TNDataStore* FStore;
+    int FRecordIndex;
+    std::vector<Variant> FValues;
+    std::vector<bool> FWritten;
+    bool FDirty = false;
+};
+
+// A calculated field of a line: its expression's value written under Name.
+class TCalcField
+{
+public:
+    // Expression: owned; nullptr gives Null.
+    TCalcField(QString Name, QString Caption, TFieldValueExpression* Expression);
+    virtual ~TCalcField();
+    TCalcField(const TCalcField&) = delete;
+    TCalcField& operator=(const TCalcField&) = delete;
+
+    const QString& Name() const { return FName; }
+    const QString& Caption() const { return FCaption; }
+    // Evaluates the expression for the line and writes the value as text.
+    virtual void Evaluate(TAbstractValueAccessor* Accessor, int RowID);
+
+private:
+    QString FName;
+    QString FCaption;
+    TFieldValueExpression* FExpression;
 };

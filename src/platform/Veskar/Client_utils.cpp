@@ -46,3 +46,39 @@ void GoNextEditCol(TNDBGrid* Grid, const TColEnterAsTab& IsColEnterAsTab, QWidge
 }
 
 } // namespace Client_utils
+
+namespace Client_utils {
+
+void SyncGridsColumns(TNDBGrid* Src, TNDBGrid* Dst)
+{
+    if (!Src || !Dst || Src == Dst)
+        return;
+    // Dst ends with Src's columns, in Src's order, titles, widths and shown
+    // state; a column Dst had for the same field keeps its own looks (colour,
+    // footer, images, button), columns for other fields go.
+    TNColumns& to = Dst->Columns();
+    const TNColumns& from = Src->Columns();
+    TNColumns::TUpdate update(to);
+    for (int i = 0; i < from.Count(); ++i) {
+        const TNColumn* source = from.Items(i);
+        TNColumn* column = nullptr;
+        for (int j = i; j < to.Count() && !column; ++j)
+            if (to.Items(j)->FieldName().compare(source->FieldName(), Qt::CaseInsensitive) == 0)
+                column = to.Items(j);
+        if (!column) {
+            column = to.Add();
+            column->SetFieldName(source->FieldName());
+            column->Footer() = source->Footer();
+        }
+        column->SetIndex(i);
+        column->Title() = source->Title();
+        column->SetWidth(source->Width());
+        column->SetVisible(source->Visible());
+        column->SetOwnShown(source->OwnShown());
+        column->Changed(true);
+    }
+    while (to.Count() > from.Count())
+        to.Delete(to.Count() - 1);
+}
+
+} // namespace Client_utils

@@ -1,0 +1,158 @@
+// Copy and paste of editable adjustment lines. The caller owns the document
+// around the lines: InternalCopy fills the element it is given with one LINE
+// element per line, InternalPaste reads the lines that are children of its
+// element. A pasted line is matched to a shown line by the key fields: it then
+// changes that line's editable amounts (replacing or adding), otherwise it
+// becomes a new line when new lines may be made.
+
+#include "budget_lines/adjustment/EditableExpBudgetLines_Frame.h"
+
+#include "Brondal/Nerror.h"
+#include "Brondal/Utils.h"
+#include "rtl/Bcd.h"
+#include "rtl/SysUtils.h"
+
+namespace {
+
+const QString kForbiddenStatus = QStringLiteral(
+    "Нельзя изменить строку документа, т.к. документ находится на статусе, на котором редактирование документа "
+    "запрещено.");
+
+// An amount attribute as an exact decimal; empty or absent is 0 (the text was checked before).
+TBcd AmountAttr(const IXMLDOMElement& xml, const QString& name)
+{
+    TBcd value;
+    const QString text = Utils::GetAttrValue(xml, name).trimmed();
+    if (text.isEmpty() || !TryStrToBcd(text, value))
+        return TBcd();
+    return value;
+}
+
+bool IsAmount(const TField* field)
+{
+    const TFieldType type = field->DataType();
+    return type == ftCurrency || type == ftBCD || type == ftFMTBcd;
+}
+
+} // namespace
+
+// ---- copy --------------------------------------------------------------------------------
+
+IXMLDOMElement TfrEditableExpBudgetLines::InternalCopyLine(int RecordIndex)
+{
+    IXMLDOMDocument doc = NewDocument();
+    IXMLDOMElement line = doc.createElement(QStringLiteral("LINE"));
+    LinesDataStore->GetXMLRowLocal(RecordIndex, line);
+    return line;
+}
+
+void TfrEditableExpBudgetLines::InternalCopy(IXMLDOMElement& Target)
+{
+    const bool selection = Grid->HasSelection();
+    std::vector<qint64> rows;
+    if (selection)
+        rows = Grid->SelectedRows().Bookmarks();
+    else if (const qint64 current = cdsLines->Active() ? cdsLines->GetRowID() : 0)
+        rows.push_back(current);
+    for (qint64 rowID : rows) {
+        int record = -1;
+        // The grid's rows always exist: a missing one is an internal fault.
+        if (!LinesDataStore->GetByRowID(rowID, record))
+            throw EAssertionFailed(QStringLiteral("Assertion failure"));
+        Target.appendChild(InternalCopyLine(record));
+    }
+    if (selection)
+        Grid->SelectedRows().UnselectAll();
+}
+
+// ---- paste --------------------------------------------------------------------------------
+
+Variant TfrEditableExpBudgetLines::GetKeyValues(const IXMLDOMElement& xml) const
+{
+    std::vector<Variant> values;
+    for (const QString& name : KeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        values.push_back(xml.getAttribute(name));
+    return Variant::Array(std::move(values));
+}
+
+namespace {
+QStringList KeyTexts(const Variant& keys)
+{
+    QStringList texts;
+    for (int i = 0; i < keys.ArrayCount(); ++i)
+        texts += keys[i].IsNull() ? QString() : keys[i].ToString();
+    return texts;
+}
+} // namespace
+
+void TfrEditableExpBudgetLines::InternalPaste(const IXMLDOMElement& Source)
+{
+    // The whole paste is checked before its first change.
+    std::vector<IXMLDOMElement> lines;
+    for (IXMLDOMNode node = Source.firstChild(); node; node = node.nextSibling()) {
+        IXMLDOMElement line(node);
+        if (!line)
+            throw ENError(QStringLiteral("Вставляемые данные содержат не строку бюджета."), -1);
+        CheckRowXML(line, true);
+        const int record = FindKeyRecord(KeyFields(), KeyTexts(GetKeyValues(line)), true);
+        if (const int status = LinesDataStore->GetFieldIndex(QStringLiteral("DISPSTATUS_ID")); record >= 0 && status >= 0) {
+            qint64 value = -1;
+            if (!TryStrToInt64(LinesDataStore->GetAsString(status, record), value))
+                value = -1;
+            if (value > 1)
+                throw Exception(kForbiddenStatus);
+        }
+        lines.push_back(line);
+    }
+
+    const TBookmark bookmark = cdsLines->Active() ? cdsLines->Bookmark() : 0;
+    FIsPaste = true;
+    cdsLines->DisableControls();
+    auto done = [this] {
+        FIsPaste = false;
+        cdsLines->EnableControls();
+    };
+    try {
+        for (const IXMLDOMElement& line : lines)
+            InternalPasteLine(line);
+        if (bookmark && cdsLines->BookmarkValid(bookmark))
+            cdsLines->GotoBookmark(bookmark);
+        ClearInvalidLinks();
+        if (LinkedFrame())
+            LocateFirstLinkedRow();
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+}
+
+int TfrEditableExpBudgetLines::InternalPasteLine(IXMLDOMElement Line)
+{
+    Line.removeAttribute(QStringLiteral("ID"));
+    const int record = FindKeyRecord(KeyFields(), KeyTexts(GetKeyValues(Line)), true);
+    if (record < 0) {
+        NewAction->Update();
+        return NewAction->Enabled() ? InsertRow(Line) : -1;
+    }
+    GotoRecord(record);
+    IXMLDOMElement stored = Line.ownerDocument().createElement(QStringLiteral("TEMP_LINE"));
+    LinesDataStore->GetXMLRowLocal(record, stored);
+    qint64 status = -1;
+    if (!TryStrToInt64(Utils::GetAttrValue(stored, QStringLiteral("DISPSTATUS_ID")), status))
+        status = -1;
+    if (status > 1)
+        throw Exception(kForbiddenStatus);
+    for (int i = 0; i < cdsLines->FieldCount(); ++i) {
+        TField* field = cdsLines->Fields(i);
+        if (!GetEditableField(field) || !IsAmount(field))
+            continue;
+        const QString name = field->FieldName();
+        // Exact decimals: a currency amount and a BCD amount alike.
+        const TBcd pasted = AmountAttr(Line, name);
+        const TBcd value = FOverExistedMode == oemAdd ? BcdAdd(AmountAttr(stored, name), pasted) : pasted;
+        stored.setAttribute(name, BcdToStr(value));
+    }
+    UpdateRow(stored);
+    return record;
+}

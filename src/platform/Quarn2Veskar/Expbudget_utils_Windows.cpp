@@ -1,0 +1,44 @@
+#include "Quarn2Veskar/Expbudget_utils.h"
+
+#include "Brondal/Fields.h"
+#include "Quarn2Veskar/Budgetcodeutils.h"
+
+namespace {
+IExpBudgetWindows* g_Windows = nullptr;
+
+void Show(TExpBudgetEditor Editor, const QString& Params)
+{
+    if (g_Windows)
+        g_Windows->ShowEditor(Editor, Params);
+}
+} // namespace
+
+namespace Expbudget_utils {
+
+IExpBudgetWindows* ExpBudgetWindows() { return g_Windows; }
+void SetExpBudgetWindows(IExpBudgetWindows* Windows) { g_Windows = Windows; }
+
+void ShowExpBudgetAssEditor(const QString& Params) { Show(TExpBudgetEditor::Ass, Params); }
+void ShowExpBudgetLimEditor(const QString& Params) { Show(TExpBudgetEditor::Lim, Params); }
+void ShowExpBudgetDistribEditor(const QString& Params) { Show(TExpBudgetEditor::Distrib, Params); }
+
+void ShowExpBudgetLineInfo(qint64 ID)
+{
+    if (g_Windows)
+        g_Windows->ShowLineInfo(ID);
+}
+
+void FormatCodeFieldView(TField* Field)
+{
+    if (!Field)
+        return;
+    // The laid-out code: its positions and a separator between groups.
+    const QString mask = Budgetcodeutils::GetCodeMaskForField(Field->FieldName());
+    if (const int length = Budgetcodeutils::GetMaskLength(mask); length > 0)
+        Field->SetDisplayWidth(length + int(Budgetcodeutils::GetMaskGroups(mask).size()) - 1);
+    Field->OnGetText = [](TField* Sender, QString& Text, bool DisplayText) {
+        Text = Budgetcodeutils::FormatCodeFieldEx(Sender, DisplayText);
+    };
+}
+
+} // namespace Expbudget_utils
