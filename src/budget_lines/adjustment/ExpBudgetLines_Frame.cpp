@@ -8,7 +8,7 @@
 #include "Quarn2Veskar/Expbudget_utils.h"
 #include "Quarn2Veskar/Expense_dm.h"
 #include "Quarn2Veskar/Quarn2client_params.h"
-#include "Veskar/ImageList.h"
+#include "controls/ImageList.h"
 #include "Veskar/Listformutils.h"
 #include "rtl/SysUtils.h"
 

@@ -5,6 +5,7 @@
 #include "rtl/SysUtils.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -176,11 +177,25 @@ void TNDataStore::ReadProvider(bool appendBeyondCurrent)
             FRowIDs.push_back(g_NextRowID++);
         FRecordCount += int(rows);
     } else {
+        // Two rows of one unique key fail the read: the rows of before stay.
         FColumns.swap(fresh);
-        FRowIDs.resize(rows);
+        std::vector<qint64> previousRowIDs(rows);
         for (size_t r = 0; r < rows; ++r)
-            FRowIDs[r] = g_NextRowID++;
-        FRecordCount = int(rows);
+            previousRowIDs[r] = g_NextRowID++;
+        FRowIDs.swap(previousRowIDs);   // previousRowIDs now holds the old ones
+        const int oldCount = std::exchange(FRecordCount, int(rows));
+        FRowIDIndexValid = false;
+        InvalidateIndexes();
+        try {
+            CheckUniqueIndexes();
+        } catch (...) {
+            FColumns.swap(fresh);
+            FRowIDs.swap(previousRowIDs);
+            FRecordCount = oldCount;
+            FRowIDIndexValid = false;
+            InvalidateIndexes();
+            throw;
+        }
         FHeadData.ClearValues();
     }
     for (const auto& [name, value] : packet.Headers)
@@ -703,9 +718,13 @@ void TNDataStore::PutXMLData(const IXMLDOMElement& element)
         }
         for (TNStoreColumn& col : FColumns)
             col.Reserve(expected);
+        FBulkLoad = true;
         for (const IXMLDOMElement& row : element.childElements())
             AddXMLRow(row, false);
+        FBulkLoad = false;
+        CheckUniqueIndexes();
     } catch (...) {
+        FBulkLoad = false;
         restore();
         FChangedInUpdate = changedBefore;
         EndUpdate();

@@ -466,6 +466,9 @@ private:
     // stale; false when the violation handler dropped it (raises otherwise).
     bool IndexRecord(int record);
     void ViolationFor(TNIndexDef* index);   // raises unless the handler says ignore
+    // After a bulk load: raises through the violation handler when a unique
+    // index holds two equal keys.
+    void CheckUniqueIndexes();
     int AddStaged(const void* cells, bool notify, const void* source);
     // cells: the staged cells of the fields written (TNFieldCell).
     void UpdateStaged(int index, void* cells, bool notify, const void* source);
@@ -478,6 +481,8 @@ private:
     bool FHeadersUtilized = false;
     bool FActive = false;
     bool FAllFetched = true;
+    // A bulk load puts its rows in without index upkeep and checks the unique indexes once at its end.
+    bool FBulkLoad = false;
 
     TNFieldData FFieldData;
     TNParams FParams;

@@ -200,6 +200,10 @@ void TNDataStore::ViolationFor(TNIndexDef* index)
 // second key); the others are built again when next read.
 bool TNDataStore::IndexRecord(int record)
 {
+    if (FBulkLoad) {
+        InvalidateIndexes();
+        return true;
+    }
     std::vector<TNIndexDef*> done;
     for (auto& index : FIndexDefs.FItems) {
         TNIndexDef& ix = *index;
@@ -222,4 +226,19 @@ bool TNDataStore::IndexRecord(int record)
         done.push_back(&ix);
     }
     return true;
+}
+
+void TNDataStore::CheckUniqueIndexes()
+{
+    for (auto& index : FIndexDefs.FItems) {
+        if (!index->FUnique)
+            continue;
+        index->EnsureBuilt();
+        const std::vector<int>& order = index->FOrder;
+        for (size_t i = 1; i < order.size(); ++i)
+            if (index->CompareRecords(order[i - 1], order[i]) == 0) {
+                ViolationFor(index.get());
+                break;
+            }
+    }
 }

@@ -59,7 +59,7 @@ TEST_F(ExpBudgetLinesTest, ParameterTextDrivesTheStoreParamsAndTheReload)
     const TCase cases[] = {
         {"ESTIMATE_ID=101,FOREIGN=5", false, 0, 3},   // the same text while open: no reload
         {"ESTIMATE_ID=101,FOREIGN=5", true, 1, 3},    // the same text while closed: loads
-        {"ESTIMATE_ID=101", false, 0, 3},             // another text, the same param values: no reload
+        {"ESTIMATE_ID=101", false, 1, 3},             // another text: reloads, though the values are the same
         {"ESTIMATE_ID=102", false, 1, 1},             // another estimate
         {"ESTIMATE_ID=0", false, 1, 0},               // estimate 0: no lines
     };
@@ -72,7 +72,7 @@ TEST_F(ExpBudgetLinesTest, ParameterTextDrivesTheStoreParamsAndTheReload)
         EXPECT_EQ(Reads() - before, c.Reads);
         EXPECT_EQ(frame->cdsLines->RecordCount(), c.Rows);
     }
-    EXPECT_EQ(refreshes, 4);
+    EXPECT_EQ(refreshes, 5);
 }
 
 TEST_F(ExpBudgetLinesTest, DelayedRefreshReloadsOnceWhenTheDelayEnds)

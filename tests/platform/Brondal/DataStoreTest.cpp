@@ -248,6 +248,39 @@ TEST_F(StoreTest, UniqueIndexViolationGoesThroughHandlerAndKeepsRows)
     EXPECT_EQ(Store.AddRow({"9", "c"}), 3);
 }
 
+// A bulk load (a read, PutXMLData) is checked against the unique indexes once
+// at its end and, on two equal keys, leaves the rows of before; updates of
+// cells outside a key keep the indexes valid.
+TEST_F(StoreTest, BulkLoadsAreCheckedAgainstUniqueIndexes)
+{
+    Fill();
+    Store.IndexDefs().Add(QStringLiteral("CODE"), true);
+    const TNRow before = Store.GetRow(0);
+    Answer({"ID", "CODE"}, {"1", "a", "2", "a"});
+    EXPECT_THROW(Store.Refetch(), ENError);
+    EXPECT_EQ(Store.GetRecordCount(), 3);
+    EXPECT_EQ(Store.GetRow(0), before);
+
+    IXMLDOMDocument doc = NewDocument();
+    IXMLDOMElement data = doc.appendChild(doc.createElement(QStringLiteral("DATA")));
+    for (const char* code : {"x", "y", "x"})
+        data.appendChild(doc.createElement(QStringLiteral("ROW"))).setAttribute(QStringLiteral("CODE"), code);
+    EXPECT_THROW(Store.PutXMLData(data), ENError);
+    EXPECT_EQ(Store.GetRecordCount(), 3);
+    data.removeChild(data.lastChild());
+    Store.PutXMLData(data);
+    EXPECT_EQ(Store.GetRecordCount(), 2);
+
+    TNIndexDef* code = Store.IndexDefs().FindKey(QStringLiteral("CODE"), true, false);
+    ASSERT_NE(code, nullptr);
+    Store.SetAsString(2, 1, QStringLiteral("12.5"));   // AMT, outside the key
+    EXPECT_EQ(code->Get(code->FindByKey(QStringLiteral("y"))), 1);
+    EXPECT_THROW(Store.SetAsString(1, 1, QStringLiteral("x")), ENError);
+    Store.SetAsString(1, 1, QStringLiteral("z"));
+    EXPECT_EQ(code->Get(code->FindByKey(QStringLiteral("z"))), 1);
+    EXPECT_EQ(code->FindByKey(QStringLiteral("y")), -1);
+}
+
 TEST_F(StoreTest, XmlRowsWriteEveryFieldAndReadAbsentEmptyAndUnknown)
 {
     Fill();
