@@ -1,0 +1,188 @@
+// Copy and paste of editable adjustment lines: the LINE elements in selection
+// order, paste onto existing lines (replace, add) and as new lines, the
+// checks made before the first change.
+#include "AdjustmentFixture.h"
+
+#include "Brondal/Nerror.h"
+#include "rtl/Exceptions.h"
+
+namespace {
+
+using namespace LineFixture;
+using namespace AdjustmentFixtureData;
+
+const TKey KeyA{11, "0102", "851"};
+const TKey KeyB{11, "0104", "244"};
+const TKey KeyC{12, "0113", "244"};
+const TKey KeyNew{14, "0701", "121"};
+
+class EditableLinesClipboardTest : public AdjustmentFixture
+{
+protected:
+    void SetUp() override
+    {
+        AdjustmentFixture::SetUp();
+        AddAdjLine(1, KeyA, "100.50");
+        AddAdjLine(2, KeyB, "200");
+        AddAdjLine(3, KeyC, "300");
+    }
+    TfrEditableExpBudgetLines* Loaded()
+    {
+        TfrEditableExpBudgetLines* frame = NewEditable();
+        InitFrame(frame);
+        return frame;
+    }
+    static IXMLDOMElement Root(const QString& tag = QStringLiteral("LINES"))
+    {
+        IXMLDOMDocument doc = NewDocument();
+        return doc.appendChild(doc.createElement(tag));
+    }
+    static void Add(IXMLDOMElement& root, const IXMLDOMElement& line) { root.appendChild(line); }
+};
+
+TEST_F(EditableLinesClipboardTest, CopyWritesLinesInSelectionOrderOrTheCurrentLine)
+{
+    TfrEditableExpBudgetLines* frame = Loaded();
+    ASSERT_TRUE(Go(frame, KeyB));
+    IXMLDOMElement one = Root();
+    frame->InternalCopy(one);
+    ASSERT_EQ(one.childElements().count(), 1);
+    EXPECT_EQ(one.firstChildElement().tagName(), "LINE");
+    EXPECT_EQ(one.firstChildElement().attribute("ID"), "2");
+    EXPECT_EQ(one.firstChildElement().attribute(AmountField), "200");
+
+    for (const TKey& key : {KeyC, KeyA, KeyB}) {
+        ASSERT_TRUE(Go(frame, key));
+        frame->Grid->SelectedRows().SetCurrentRowSelected(true);
+    }
+    IXMLDOMElement three = Root();
+    frame->InternalCopy(three);
+    QStringList ids;
+    for (const IXMLDOMElement& line : three.childElements())
+        ids += line.attribute("ID");
+    EXPECT_EQ(ids, QStringList({"3", "1", "2"}));
+    EXPECT_FALSE(frame->Grid->HasSelection()) << "the selection is cleared";
+}
+
+// Replace and add, onto existing lines and as new lines, as one table.
+TEST_F(EditableLinesClipboardTest, PasteReplacesOrAddsOntoExistingLinesAndMakesNewOnes)
+{
+    struct TCase
+    {
+        TOverExistedMode Mode;
+        bool NewAllowed;
+        QString A, C, New;   // the amounts after the paste ("<none>": no line)
+    };
+    const TCase cases[] = {
+        {oemReplace, true, "20.25", "300", "7"},
+        {oemAdd, true, "120.75", "300", "7"},
+        {oemReplace, false, "20.25", "300", "<none>"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.Mode << ", new lines " << c.NewAllowed);
+        TfrEditableExpBudgetLines* frame = Loaded();
+        if (!c.NewAllowed)
+            frame->SetEditClientObjectName(QString());
+        frame->SetOverExistedMode(c.Mode);
+        ASSERT_TRUE(Go(frame, KeyC));
+        IXMLDOMElement root = Root();
+        IXMLDOMElement a = LineXML(KeyA, "20.25");
+        a.setAttribute("ID", "999");   // a pasted line never brings its own ID
+        Add(root, a);
+        Add(root, LineXML(KeyNew, "7"));
+        frame->InternalPaste(root);
+        EXPECT_EQ(AmountOf(frame, KeyA), c.A);
+        EXPECT_EQ(AmountOf(frame, KeyC), c.C);
+        EXPECT_EQ(CellOf(frame, KeyA, "ID"), "1");
+        const int added = Record(frame, KeyNew);
+        EXPECT_EQ(added < 0 ? QStringLiteral("<none>") : Cell(frame->LinesDataStore, added, AmountField), c.New);
+        if (added >= 0) {
+            EXPECT_NE(CellOf(frame, KeyNew, "ID"), "999");
+        }
+        EXPECT_EQ(frame->cdsLinesID->AsLargeInt(), 3) << "the cursor goes back to the line of before";
+        EXPECT_FALSE(frame->IsPaste());
+        EXPECT_FALSE(frame->cdsLines->ControlsDisabled());
+        Release(frame);
+    }
+    TfrEditableExpBudgetLines* frame = Loaded();
+    frame->SetEditClientObjectName(QString());
+    EXPECT_EQ(frame->InternalPasteLine(LineXML(KeyNew, "1")), -1);
+}
+
+TEST_F(EditableLinesClipboardTest, CopyThenPasteIntoAnotherFrameAddsTheCopiedAmounts)
+{
+    TfrEditableExpBudgetLines* source = NewEditable("frSource");
+    InitFrame(source);
+    for (const TKey& key : {KeyA, KeyB}) {
+        ASSERT_TRUE(Go(source, key));
+        source->Grid->SelectedRows().SetCurrentRowSelected(true);
+    }
+    IXMLDOMElement clip = Root();
+    source->InternalCopy(clip);
+    TfrEditableExpBudgetLines* target = NewEditable("frTarget");
+    InitFrame(target);
+    target->SetOverExistedMode(oemAdd);
+    target->InternalPaste(clip);
+    EXPECT_EQ(AmountOf(target, KeyA), "201");
+    EXPECT_EQ(AmountOf(target, KeyB), "400");
+    EXPECT_TRUE(target->IsModified());
+}
+
+TEST_F(EditableLinesClipboardTest, PasteIsCheckedWholeBeforeItsFirstChange)
+{
+    TfrEditableExpBudgetLines* frame = Loaded();
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(IXMLDOMElement&)> Bad;
+        QString Message;
+    };
+    const TCase cases[] = {
+        {"not a number", [](IXMLDOMElement& root) { Add(root, LineXML(KeyC, "много")); },
+         "Значение \"много\" поля ASSIGN_AMT не является числом."},
+        {"no key", [](IXMLDOMElement& root) {
+             IXMLDOMElement line = LineXML(KeyC, "1");
+             line.removeAttribute("RECIPIENT_ID");
+             Add(root, line);
+         },
+         "В строке бюджета не заданы поля классификации: RECIPIENT_ID."},
+        {"not an element", [](IXMLDOMElement& root) { root.appendChild(root.ownerDocument().createTextNode("x")); },
+         "Вставляемые данные содержат не строку бюджета."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        IXMLDOMElement root = Root();
+        Add(root, LineXML(KeyA, "1"));
+        Add(root, LineXML(KeyNew, "1"));
+        c.Bad(root);
+        try {
+            frame->InternalPaste(root);
+            ADD_FAILURE() << "refused expected";
+        } catch (const ENError& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+        EXPECT_EQ(AmountOf(frame, KeyA), "100.5");
+        EXPECT_EQ(Record(frame, KeyNew), -1);
+        EXPECT_FALSE(frame->IsModified());
+    }
+
+    // A line of a document whose status forbids editing stops the paste before it starts.
+    TfrEditableExpBudgetLines* statused = NewEditable("frStatused");
+    statused->LinesDataStore->FieldData().Add("DISPSTATUS_ID", dtLong);
+    Server().Table(AdjLinesProvider)->AddColumn("DISPSTATUS_ID");
+    Server().Table(AdjLinesProvider)->SetValue(2, "DISPSTATUS_ID", "2");
+    InitFrame(statused);
+    IXMLDOMElement root = Root();
+    Add(root, LineXML(KeyA, "1"));
+    Add(root, LineXML(KeyC, "1"));
+    try {
+        statused->InternalPaste(root);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Нельзя изменить строку документа, т.к. документ находится на статусе, на котором "
+                               "редактирование документа запрещено.");
+    }
+    EXPECT_EQ(AmountOf(statused, KeyA), "100.5");
+}
+
+} // namespace
