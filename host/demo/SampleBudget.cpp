@@ -37,6 +37,7 @@ void Load(EmulatedServer& server, TSysDM& sysDM, const QString& sampleDir)
     sysDM.SetFinYear(FinYear);
     sysDM.SetSysParam(QStringLiteral("budget.year_lim_period"), QStringLiteral("0"));
     server.LoadProvidersFile(sampleDir + QStringLiteral("/budget.xml"));
+    server.LoadProvidersFile(sampleDir + QStringLiteral("/adjustment.xml"));
 }
 
 } // namespace SampleBudget

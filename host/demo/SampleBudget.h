@@ -19,7 +19,9 @@ constexpr qint64 OtherEstimateID = 102;
 // Fills the installed budget-client modules (ExpenseDM terms and column
 // templates, line groups, BudgetDM, ClientDM territories, Quarn2SysDM rights,
 // the budget profiles), the system module's current budget, and loads the
-// provider tables of sampleDir/budget.xml into the server.
+// provider tables of sampleDir/budget.xml and of adjustment.xml (the
+// adjustment editors' lines of estimate 100 and the tree of budget lines) into
+// the server.
 void Load(EmulatedServer& server, TSysDM& sysDM, const QString& sampleDir);
 
 // Only the budget-client part (no server, no system module).

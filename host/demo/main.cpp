@@ -1,6 +1,7 @@
 // Demo host: loads the plug-in through its export table, creates the windows it
 // can and shows them; with --snapshot DIR (the default without a display) it
 // renders each window to DIR as PNG instead.
+#include "host/demo/AdjustmentLinesWindow.h"
 #include "host/demo/BlankDemo.h"
 #include "Veskar/SysDM.h"
 #include "host/demo/LineControlsDemo.h"
@@ -118,6 +119,15 @@ int main(int argc, char** argv)
     for (const auto& w : windows)
         if (auto* lines = dynamic_cast<TLinesGridWindow*>(w.get()); lines && lines->Frame()->EditMode() == emAss)
             EditAmountInLimits(*lines->Frame(), out);
+    {
+        QString error;
+        if (auto adjustment = TAdjustmentLinesWindow::Create(plugin, &error)) {
+            adjustment->RunEdits(out);
+            windows.push_back(std::move(adjustment));
+        } else {
+            out << "Строки корректировки не показаны: " << error << Qt::endl;
+        }
+    }
     BlankDemo::PrintSampleBlank(QStringLiteral(QUARN2_SAMPLE_DIR), out);
 
     int rc = 0;
@@ -129,6 +139,8 @@ int main(int argc, char** argv)
             out << "snapshot: " << file << Qt::endl;
             if (auto* lines = dynamic_cast<TLinesGridWindow*>(w.get()))
                 out << lines->windowTitle() << Qt::endl << lines->Text() << Qt::endl;
+            if (auto* adjustment = dynamic_cast<TAdjustmentLinesWindow*>(w.get()))
+                out << adjustment->windowTitle() << Qt::endl << adjustment->Text() << Qt::endl;
         }
         // The disabled-checks dialog of a sample line, and the grid after its OK.
         for (const auto& w : windows)

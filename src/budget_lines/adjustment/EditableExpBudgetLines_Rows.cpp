@@ -79,9 +79,10 @@ int TfrEditableExpBudgetLines::FindKeyRecord(const QString& Fields, const QStrin
         fieldIndexes.push_back(index);
     }
     TNIndexDef* index = LinesDataStore->IndexDefs().FindKey(names.join(QLatin1Char(';')));
-    int position = index ? index->FindByKey(Values) : -1;
+    int position = index ? index->FindExact(Values) : -1;
     if (position < 0)
         return -1;
+    // Rows with equal keys follow one another; the first one shown.
     for (; position < index->Count(); ++position) {
         const int record = index->Get(position);
         for (size_t k = 0; k < fieldIndexes.size(); ++k)

@@ -151,17 +151,11 @@ const TNBookmarksList* TfrExpBudgetLines::GetLinkedRows(TBookmark aLinkedBookmar
                 ownFields.push_back(LinesDataStore->GetFieldIndex(name));
             }
             if (std::find(ownFields.begin(), ownFields.end(), -1) == ownFields.end()) {
+                // Of the rows with the key, the one with the smallest ID.
                 TNIndexDef* index = LinesDataStore->IndexDefs().FindKey(FLinkedLocateKey + QStringLiteral(";ID"));
-                // The first row at or after the key; it is linked when its key is equal.
-                const int position = index ? index->FindByKey(values) : -1;
-                if (position >= 0 && position < index->Count()) {
-                    const int record = index->Get(position);
-                    bool equal = true;
-                    for (size_t k = 0; k < ownFields.size() && equal; ++k)
-                        equal = LinesDataStore->CompareCellWithText(ownFields[k], record, values[int(k)]) == 0;
-                    if (equal)
-                        list->push_back(LinesDataStore->GetRowID(record));
-                }
+                const int position = index ? index->FindExact(values) : -1;
+                if (position >= 0)
+                    list->push_back(LinesDataStore->GetRowID(index->Get(position)));
             }
         }
     }
