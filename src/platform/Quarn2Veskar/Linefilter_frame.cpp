@@ -3,6 +3,7 @@
 #include "Veskar/ReferenceEdit.h"
 #include "Veskar/StdCtrls.h"
 #include "rtl/StringList.h"
+#include "xml/XmlDom.h"
 
 QStringList TFilterFieldDef::Values() const
 {
@@ -55,6 +56,27 @@ QString TCustomFilterFrame::GetFilterParams(TStrings* aList)
     if (aList)
         aList->Assign(lines);
     return lines.CommaText();
+}
+
+QString TCustomFilterFrame::GetFilterXML(bool WithDescriptions)
+{
+    IXMLDOMDocument doc = CoDOMDocument::Create();
+    IXMLDOMElement root = doc.appendChild(doc.createElement(QStringLiteral("FILTER")));
+    for (const auto& def : FFieldDefs) {
+        const QStringList values = def->Values();
+        if (values.isEmpty())
+            continue;
+        IXMLDOMElement field = root.appendChild(doc.createElement(QStringLiteral("FIELD")));
+        field.setAttribute(QStringLiteral("NAME"), def->Name);
+        field.setAttribute(QStringLiteral("VALUE"), values.join(u','));
+        if (def->Except())
+            field.setAttribute(QStringLiteral("EXCEPT"), QStringLiteral("1"));
+        if (WithDescriptions) {
+            field.setAttribute(QStringLiteral("CAPTION"), def->Caption);
+            field.setAttribute(QStringLiteral("TEXT"), def->Editor->Text().trimmed());
+        }
+    }
+    return root.xml();
 }
 
 void TCustomFilterFrame::ClearFilter()

@@ -16,6 +16,13 @@
 // Returned as the list's comma text, e.g.
 //   RECIPIENT_ID=5,"KFSR_CODE_LIST=0102,0103",KFSR_CODE_EXCEPT=1
 // The *_LIST keys are those the lines stores declare (TERRITORY_ID_LIST, ...).
+//
+// GetFilterXML gives the same filter as a document for reports: a root FILTER
+// with one FIELD per definition that writes a param, in registration order,
+//   <FIELD NAME="KFSR_CODE" VALUE="0102,0103" EXCEPT="1"/>
+// (EXCEPT only when the except box is checked); with descriptions each FIELD
+// also carries CAPTION (the definition's caption, as its label shows it) and
+// TEXT (what its editor shows).
 
 #include "Veskar/StdFrame.h"
 
@@ -47,6 +54,7 @@ struct TFilterFieldDef
     TCheckBox* CheckBox = nullptr;            // the except option; not owned, may be none
     int ControlKind = fckPlain;
     bool Option = false;
+    QString Caption;   // for reports; the derived panel sets it from its label
 
     // The editor's values, trimmed, empty ones dropped.
     QStringList Values() const;
@@ -67,6 +75,8 @@ public:
     // The filter as store params (the format above). aList, when given, is
     // cleared and receives the same NAME=VALUE lines.
     virtual QString GetFilterParams(TStrings* aList);
+    // The filter as report XML (the format above).
+    virtual QString GetFilterXML(bool WithDescriptions);
     // Empties every definition's editor and unchecks its except box; raises no
     // notification (a derived panel raises one once it is done).
     virtual void ClearFilter();

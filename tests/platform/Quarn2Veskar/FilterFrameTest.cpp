@@ -106,3 +106,23 @@ TEST(FilterFrameTest, ChangeNotificationCanBeVetoed)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FilterFrameTest, FilterXmlListsTheFilledDefinitions)
+{
+    TTwoFieldFilter filter(nullptr);
+    filter.Init(nullptr, nullptr, nullptr);
+    EXPECT_EQ(filter.GetFilterXML(true), QStringLiteral("<FILTER/>"));
+    filter.FindFieldDef(QStringLiteral("KFSR_CODE"))->Caption = QStringLiteral("КФСР");
+    filter.Kfsr.SetValue(Variant("0102,0103"));
+    filter.Kfsr.SetText(QStringLiteral("01.02,01.03"));
+    filter.KfsrExcept.SetChecked(true);
+    EXPECT_EQ(filter.GetFilterXML(false),
+              QStringLiteral("<FILTER><FIELD NAME=\"KFSR_CODE\" VALUE=\"0102,0103\" EXCEPT=\"1\"/></FILTER>"));
+    EXPECT_EQ(filter.GetFilterXML(true),
+              QStringLiteral("<FILTER><FIELD NAME=\"KFSR_CODE\" VALUE=\"0102,0103\" EXCEPT=\"1\" CAPTION=\"КФСР\" "
+                             "TEXT=\"01.02,01.03\"/></FILTER>"));
+}
+
+} // namespace
