@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
-TTestClientObject::TTestClientObject(TTestClientTree* tree, TTestClientObject* parent, QString name, QString kind, QString path)
-    : FTree(tree), FParent(parent), FName(std::move(name)), FKind(std::move(kind)), FPath(std::move(path))
+TTestClientObject::TTestClientObject(TTestClientTree* tree, TTestClientObject* parent, QString name,
+                                     QString kind, QString path)
+    : FTree(tree), FParent(parent), FName(std::move(name)), FKind(std::move(kind)),
+      FPath(std::move(path))
 {
 }
 
@@ -14,12 +16,25 @@ TTestClientObject::~TTestClientObject() = default;
 void TTestClientObject::Touch(const char* op) const
 {
     if (FRemoved)
-        FTree->Fail(QStringLiteral("%1 on a removed client object %2").arg(QLatin1String(op), FPath));
+        FTree->Fail(
+            QStringLiteral("%1 on a removed client object %2").arg(QLatin1String(op), FPath));
 }
 
-QString TTestClientObject::GetName() const { Touch("GetName"); return FName; }
-QString TTestClientObject::GetPath() const { Touch("GetPath"); return FPath; }
-QString TTestClientObject::GetKind() const { Touch("GetKind"); return FKind; }
+QString TTestClientObject::GetName() const
+{
+    Touch("GetName");
+    return FName;
+}
+QString TTestClientObject::GetPath() const
+{
+    Touch("GetPath");
+    return FPath;
+}
+QString TTestClientObject::GetKind() const
+{
+    Touch("GetKind");
+    return FKind;
+}
 
 QString TTestClientObject::AbsolutePath() const
 {
@@ -62,15 +77,18 @@ IClientObject* TTestClientObject::FindChild(const QString& nameOrPath)
     return Resolve(nameOrPath);
 }
 
-TTestClientObject* TTestClientObject::AddAt(const QStringList& steps, const QString& kind, const QString& reportedPath)
+TTestClientObject* TTestClientObject::AddAt(const QStringList& steps, const QString& kind,
+                                            const QString& reportedPath)
 {
     TTestClientObject* node = this;
     for (int i = 0; i < steps.size(); ++i) {
         const bool last = i == steps.size() - 1;
         TTestClientObject* next = last ? nullptr : node->ChildNamed(steps[i]);
         if (!next) {
-            const QString path = last ? reportedPath : node->AbsolutePath() + ClientPath::kSeparator + steps[i];
-            node->FChildren.push_back(std::make_unique<TTestClientObject>(FTree, node, steps[i], last ? kind : QString(), path));
+            const QString path =
+                last ? reportedPath : node->AbsolutePath() + ClientPath::kSeparator + steps[i];
+            node->FChildren.push_back(std::make_unique<TTestClientObject>(
+                FTree, node, steps[i], last ? kind : QString(), path));
             next = node->FChildren.back().get();
         }
         node = next;
@@ -94,7 +112,13 @@ IClientObject* TTestClientObject::CreateChild(const TClientObjectCreate& args)
     child->FParams = args.Params;
     child->FSelector = args.Selector;
     child->FReportsTo = this;
-    FTree->Record({QStringLiteral("create"), child->AbsolutePath(), args.Kind, args.Name, args.Params, args.Selector, {}});
+    FTree->Record({QStringLiteral("create"),
+                   child->AbsolutePath(),
+                   args.Kind,
+                   args.Name,
+                   args.Params,
+                   args.Selector,
+                   {}});
     return child;
 }
 
@@ -126,7 +150,10 @@ bool TTestClientObject::DetachChild(IClientObject* child)
     return true;
 }
 
-void TTestClientObject::PutXML(const QString& xml) { SetXML(xml); }
+void TTestClientObject::PutXML(const QString& xml)
+{
+    SetXML(xml);
+}
 
 void TTestClientObject::Show()
 {
@@ -135,13 +162,34 @@ void TTestClientObject::Show()
     FTree->Record({QStringLiteral("show"), AbsolutePath(), {}, {}, {}, {}, {}});
 }
 
-IDocument* TTestClientObject::QueryDocument() { Touch("QueryDocument"); return FIsDocument ? this : nullptr; }
-IReference* TTestClientObject::QueryReference() { Touch("QueryReference"); return FIsReference ? this : nullptr; }
-IClientController* TTestClientObject::Controller() { return FTree; }
-void TTestClientObject::SetNotifyHandler(INotifyHandler* handler) { FHandler = handler; }
-INotifyHandler* TTestClientObject::NotifyHandler() const { return FHandler; }
+IDocument* TTestClientObject::QueryDocument()
+{
+    Touch("QueryDocument");
+    return FIsDocument ? this : nullptr;
+}
+IReference* TTestClientObject::QueryReference()
+{
+    Touch("QueryReference");
+    return FIsReference ? this : nullptr;
+}
+IClientController* TTestClientObject::Controller()
+{
+    return FTree;
+}
+void TTestClientObject::SetNotifyHandler(INotifyHandler* handler)
+{
+    FHandler = handler;
+}
+INotifyHandler* TTestClientObject::NotifyHandler() const
+{
+    return FHandler;
+}
 
-QString TTestClientObject::GetXML() const { Touch("GetXML"); return FXML; }
+QString TTestClientObject::GetXML() const
+{
+    Touch("GetXML");
+    return FXML;
+}
 
 void TTestClientObject::SetXML(const QString& xml)
 {
@@ -160,14 +208,25 @@ void TTestClientObject::Close()
 bool TTestClientObject::CanClose()
 {
     Touch("CanClose");
-    FTree->Record({QStringLiteral("canclose"), AbsolutePath(), {}, {}, {}, {}, FCanClose ? QStringLiteral("1") : QStringLiteral("0")});
+    FTree->Record({QStringLiteral("canclose"),
+                   AbsolutePath(),
+                   {},
+                   {},
+                   {},
+                   {},
+                   FCanClose ? QStringLiteral("1") : QStringLiteral("0")});
     return FCanClose;
 }
 
 qint64 TTestClientObject::LoadRecord(qint64 id, qint64 version)
 {
     Touch("LoadRecord");
-    FTree->Record({QStringLiteral("loadrecord"), AbsolutePath(), {}, {}, {}, {},
+    FTree->Record({QStringLiteral("loadrecord"),
+                   AbsolutePath(),
+                   {},
+                   {},
+                   {},
+                   {},
                    QStringLiteral("%1,%2").arg(id).arg(version)});
     if (!FLoadFailure.isEmpty())
         throw EOleException(FLoadFailure, FLoadErrorCode);
@@ -183,7 +242,12 @@ bool TTestClientObject::Locate(const QString& fieldNames, const Variant& values)
             texts << VarToStr(values.At(i));
     else
         texts << VarToStr(values);
-    FTree->Record({QStringLiteral("locate"), AbsolutePath(), {}, {}, {}, {},
+    FTree->Record({QStringLiteral("locate"),
+                   AbsolutePath(),
+                   {},
+                   {},
+                   {},
+                   {},
                    fieldNames + QLatin1Char('=') + texts.join(QLatin1Char(';'))});
     return FLocateResult;
 }
@@ -201,14 +265,16 @@ void TTestClientObject::BindTo(IClientObject* owner)
     if (auto* object = dynamic_cast<TTestClientObject*>(owner)) {
         FReportsTo = object;
         FDetached = false;
-        FTree->Record({QStringLiteral("bind"), AbsolutePath(), {}, {}, {}, {}, object->AbsolutePath()});
+        FTree->Record(
+            {QStringLiteral("bind"), AbsolutePath(), {}, {}, {}, {}, object->AbsolutePath()});
     }
 }
 
 // ---- the tree ----
 
 TTestClientTree::TTestClientTree()
-    : FRoot(std::make_unique<TTestClientObject>(this, nullptr, QString(), QString(), QStringLiteral("\\")))
+    : FRoot(std::make_unique<TTestClientObject>(this, nullptr, QString(), QString(),
+                                                QStringLiteral("\\")))
 {
 }
 
@@ -230,10 +296,12 @@ TTestClientObject* TTestClientTree::AddWindow(const QString& absolutePath, const
     const QStringList steps = ClientPath::Split(absolutePath);
     if (TTestClientObject* existing = FRoot->Walk(steps))
         return existing;
-    return FRoot->AddAt(steps, kind, QString(ClientPath::kSeparator) + steps.join(ClientPath::kSeparator));
+    return FRoot->AddAt(steps, kind,
+                        QString(ClientPath::kSeparator) + steps.join(ClientPath::kSeparator));
 }
 
-IClientObject* TTestClientTree::CreateObject(const QString& kind, const QString& name, IClientObject* parent, const QString& params)
+IClientObject* TTestClientTree::CreateObject(const QString& kind, const QString& name,
+                                             IClientObject* parent, const QString& params)
 {
     auto* owner = parent ? dynamic_cast<TTestClientObject*>(parent) : FRoot.get();
     if (!owner)
@@ -248,12 +316,16 @@ IClientObject* TTestClientTree::CreateObject(const QString& kind, const QString&
     object->FReportsTo = owner;
     FFiled[filed] = object;
     Record({QStringLiteral("create"), object->AbsolutePath(), kind, name, params, {}, {}});
+    if (OnCreateObject)
+        OnCreateObject(object);
     return object;
 }
 
 IClientObject* TTestClientTree::FindObject(const QString& path)
 {
-    auto it = FFiled.find((QString(ClientPath::kSeparator) + ClientPath::Split(path).join(ClientPath::kSeparator)).toLower());
+    auto it = FFiled.find(
+        (QString(ClientPath::kSeparator) + ClientPath::Split(path).join(ClientPath::kSeparator))
+            .toLower());
     if (it != FFiled.end())
         return it->second;
     return ClientPath::IsAbsolute(path) ? Find(path) : nullptr;
@@ -282,13 +354,15 @@ bool TTestClientTree::Remove(TTestClientObject* object)
     Record({QStringLiteral("remove"), object->AbsolutePath(), {}, {}, {}, {}, {}});
     Forget(object);
     auto& siblings = parent->FChildren;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [object](const auto& c) { return c.get() == object; });
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [object](const auto& c) { return c.get() == object; });
     FRemoved.push_back(std::move(*it));
     siblings.erase(it);
     return true;
 }
 
-uint16_t TTestClientTree::notify(IClientObject* target, IClientObject* sender, uint32_t code, const Variant& data)
+uint16_t TTestClientTree::notify(IClientObject* target, IClientObject* sender, uint32_t code,
+                                 const Variant& data)
 {
     uint16_t processed = 0;
     INotifyHandler* handler = target ? target->NotifyHandler() : nullptr;
@@ -304,7 +378,8 @@ uint16_t TTestClientTree::deliverResult(IClientObject* child, uint32_t code, con
 {
     auto* object = dynamic_cast<TTestClientObject*>(child);
     if (!object || object->IsRemoved() || !object->ReportsTo()) {
-        Fail(QStringLiteral("the result of %1 has no window to go to").arg(object ? object->FPath : QStringLiteral("?")));
+        Fail(QStringLiteral("the result of %1 has no window to go to")
+                 .arg(object ? object->FPath : QStringLiteral("?")));
         return 0;
     }
     return notify(object->ReportsTo(), child, code, data);

@@ -16,21 +16,21 @@
 
 class TTestClientTree;
 
-struct TClientObjectEvent
-{
-    QString Op;         // "create", "xml", "show", "close", "canclose", "remove", "detach", "locate", "loadrecord", "bind"
-    QString Path;       // the object's absolute place in the tree
-    QString Kind;       // create: the kind
-    QString Name;       // create: the name as given
-    QString Params;     // create: the parameter text
-    QString Selector;   // create: the selector
-    QString Text;       // xml: the text; locate: "fields=values"; loadrecord: "id,version"
+struct TClientObjectEvent {
+    QString Op;       // "create", "xml", "show", "close", "canclose", "remove", "detach", "locate",
+                      // "loadrecord", "bind"
+    QString Path;     // the object's absolute place in the tree
+    QString Kind;     // create: the kind
+    QString Name;     // create: the name as given
+    QString Params;   // create: the parameter text
+    QString Selector; // create: the selector
+    QString Text;     // xml: the text; locate: "fields=values"; loadrecord: "id,version"
 };
 
-class TTestClientObject final : public IClientObject, public IDocument, public IReference
-{
+class TTestClientObject final : public IClientObject, public IDocument, public IReference {
 public:
-    TTestClientObject(TTestClientTree* tree, TTestClientObject* parent, QString name, QString kind, QString path);
+    TTestClientObject(TTestClientTree* tree, TTestClientObject* parent, QString name, QString kind,
+                      QString path);
     ~TTestClientObject() override;
 
     // IClientObject
@@ -74,15 +74,30 @@ public:
     bool IsClosed() const { return FClosed; }
     int ShowCount() const { return FShowCount; }
 
-    void SetSupports(bool document, bool reference) { FIsDocument = document; FIsReference = reference; }
+    void SetSupports(bool document, bool reference)
+    {
+        FIsDocument = document;
+        FIsReference = reference;
+    }
     void SetCanClose(bool value) { FCanClose = value; }
-    void SetChosenField(const QString& field, const Variant& value) { FChosen[field.toUpper()] = value; }
+    void SetChosenField(const QString& field, const Variant& value)
+    {
+        FChosen[field.toUpper()] = value;
+    }
     void ClearChosen() { FChosen.clear(); }
     void SetLocateResult(bool value) { FLocateResult = value; }
     // LoadRecord answers this version (the one asked when unset), or raises
     // EOleException with the code when a failure is scripted.
-    void SetLoadRecordAnswer(qint64 version) { FLoadVersion = version; FLoadVersionSet = true; }
-    void SetLoadRecordFailure(const QString& message, int errorCode) { FLoadFailure = message; FLoadErrorCode = errorCode; }
+    void SetLoadRecordAnswer(qint64 version)
+    {
+        FLoadVersion = version;
+        FLoadVersionSet = true;
+    }
+    void SetLoadRecordFailure(const QString& message, int errorCode)
+    {
+        FLoadFailure = message;
+        FLoadErrorCode = errorCode;
+    }
 
 private:
     friend class TTestClientTree;
@@ -91,7 +106,8 @@ private:
     TTestClientObject* Walk(const QStringList& steps);
     TTestClientObject* Resolve(const QString& nameOrPath);
     // Creates the object at relative path, intermediate nodes as plain objects.
-    TTestClientObject* AddAt(const QStringList& steps, const QString& kind, const QString& reportedPath);
+    TTestClientObject* AddAt(const QStringList& steps, const QString& kind,
+                             const QString& reportedPath);
     bool IsBelow(const TTestClientObject* ancestor) const;
 
     TTestClientTree* FTree;
@@ -120,14 +136,14 @@ private:
     int FLoadErrorCode = 0;
 };
 
-class TTestClientTree final : public IClientController
-{
+class TTestClientTree final : public IClientController {
 public:
     TTestClientTree();
     ~TTestClientTree() override;
 
     // IClientController
-    IClientObject* CreateObject(const QString& kind, const QString& name, IClientObject* parent, const QString& params) override;
+    IClientObject* CreateObject(const QString& kind, const QString& name, IClientObject* parent,
+                                const QString& params) override;
     IClientObject* FindObject(const QString& path) override;
     bool RemoveObject(const QString& path) override;
 
@@ -141,7 +157,8 @@ public:
     // returns Processed as the handler left it (0 when nobody listened).
     uint16_t deliverResult(IClientObject* child, uint32_t code, const Variant& data = Variant());
     // Sends NotifyEvent(sender, code, data) to target's window.
-    uint16_t notify(IClientObject* target, IClientObject* sender, uint32_t code, const Variant& data = Variant());
+    uint16_t notify(IClientObject* target, IClientObject* sender, uint32_t code,
+                    const Variant& data = Variant());
 
     const std::vector<TClientObjectEvent>& Events() const { return FEvents; }
     // "op path" lines, for compact assertions.
@@ -151,6 +168,8 @@ public:
     // Misuse (calls on removed objects, results nobody receives); the host
     // forwards them to its failure hook.
     std::function<void(const QString&)> OnFailure;
+    // Runs on every object CreateObject made, so a test can script it first.
+    std::function<void(TTestClientObject*)> OnCreateObject;
 
 private:
     friend class TTestClientObject;
@@ -161,6 +180,6 @@ private:
 
     std::unique_ptr<TTestClientObject> FRoot;
     std::vector<std::unique_ptr<TTestClientObject>> FRemoved;
-    std::map<QString, TTestClientObject*> FFiled;   // the controller's "\kind\name", lower case
+    std::map<QString, TTestClientObject*> FFiled; // the controller's "\kind\name", lower case
     std::vector<TClientObjectEvent> FEvents;
 };

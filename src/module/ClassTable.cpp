@@ -7,6 +7,7 @@
 #include "budget_lines/YearLimitPeriods_Form.h"
 #include "budget_lines/adjustment/EditableExpBudgetLines_Frame.h"
 #include "budget_lines/adjustment/ExpBudgetLines_Frame.h"
+#include "documents/EstimateTree_Frame.h"
 
 #include <QString>
 #include <iterator>
@@ -21,6 +22,7 @@ static const TExportedClass kExportedClasses[] = {
     {"TLineFrame", TExportedKind::Frame, &ClassTable::Factory<TLineFrame>},
     {"TfrExpBudgetLines", TExportedKind::Frame, &ClassTable::Factory<TfrExpBudgetLines>},
     {"TfrEditableExpBudgetLines", TExportedKind::Frame, &ClassTable::Factory<TfrEditableExpBudgetLines>},
+    {"TEstTreeFrame", TExportedKind::Frame, &ClassTable::Factory<TEstTreeFrame>},
 };
 
 extern "C" {

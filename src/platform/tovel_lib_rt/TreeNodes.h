@@ -39,6 +39,8 @@ public:
 
     // nullptr at the top level.
     TTreeNode* Parent() const;
+    // False for a node made by CreateNode that is not yet in the tree.
+    bool Attached() const { return FParent != nullptr; }
     // 0 at the top level.
     int Level() const;
     // The position among the siblings.
