@@ -67,6 +67,20 @@ void TfrEditableExpBudgetLines::InternalCopy(IXMLDOMElement& Target)
 
 // ---- paste --------------------------------------------------------------------------------
 
+void TfrEditableExpBudgetLines::PasteAmounts(const IXMLDOMElement& Line, IXMLDOMElement& Stored, int)
+{
+    for (int i = 0; i < cdsLines->FieldCount(); ++i) {
+        TField* field = cdsLines->Fields(i);
+        if (!GetEditableField(field) || !IsAmount(field))
+            continue;
+        const QString name = field->FieldName();
+        // Exact decimals: a currency amount and a BCD amount alike.
+        const TBcd pasted = AmountAttr(Line, name);
+        const TBcd value = FOverExistedMode == oemAdd ? BcdAdd(AmountAttr(Stored, name), pasted) : pasted;
+        Stored.setAttribute(name, BcdToStr(value));
+    }
+}
+
 Variant TfrEditableExpBudgetLines::GetKeyValues(const IXMLDOMElement& xml) const
 {
     std::vector<Variant> values;
@@ -143,16 +157,7 @@ int TfrEditableExpBudgetLines::InternalPasteLine(IXMLDOMElement Line)
         status = -1;
     if (status > 1)
         throw Exception(kForbiddenStatus);
-    for (int i = 0; i < cdsLines->FieldCount(); ++i) {
-        TField* field = cdsLines->Fields(i);
-        if (!GetEditableField(field) || !IsAmount(field))
-            continue;
-        const QString name = field->FieldName();
-        // Exact decimals: a currency amount and a BCD amount alike.
-        const TBcd pasted = AmountAttr(Line, name);
-        const TBcd value = FOverExistedMode == oemAdd ? BcdAdd(AmountAttr(stored, name), pasted) : pasted;
-        stored.setAttribute(name, BcdToStr(value));
-    }
+    PasteAmounts(Line, stored, record);
     UpdateRow(stored);
     return record;
 }

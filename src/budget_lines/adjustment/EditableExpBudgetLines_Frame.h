@@ -122,6 +122,9 @@ public:
     virtual IXMLDOMElement InternalCopyLine(int RecordIndex);
     virtual int InternalPasteLine(IXMLDOMElement Line);
     virtual Variant GetKeyValues(const IXMLDOMElement& xml) const;
+    // Writes a pasted line's editable amounts into Stored, the stored row's
+    // element that then updates the row: replaced or added by OverExistedMode.
+    virtual void PasteAmounts(const IXMLDOMElement& Line, IXMLDOMElement& Stored, int RecordIndex);
     virtual void ServerSave();
     virtual void Save();
     virtual void Cancel();
@@ -218,9 +221,10 @@ public:
     void cdsLinesAfterInsert(TNDataSet* DataSet);
     void cdsLinesAfterDelete(TNDataSet* DataSet);
 
-protected:
     // Writes one cell of a store row (null text: Null).
     void WriteCell(int RecordIndex, int FieldIndex, const QString& Text);
+
+protected:
     // The record index in the partner's store of the row with this row's key; -1 when none.
     int PartnerRecordOf(int RecordIndex) const;
     // Positions cdsLines on a store record; false when the record is not shown.

@@ -202,7 +202,7 @@ void TfrExpBudgetLines::Init(TStdCustomForm* AForm, IClientObject* AObj, const Q
 
 void TfrExpBudgetLines::SetParams(const QString& Params)
 {
-    bool changed = Params != FParams;
+    bool changed = ParamsTextChanged(FParams, Params);
     FParams = Params;
     TStringList list;
     list.SetCommaText(Params);

@@ -156,6 +156,9 @@ public:
     virtual void LinesDataStoreIndexViolation(TNIndexDef* Index, TNIndexViolationAction& Action);
 
 protected:
+    // Whether a new parameter text is a change (a reload unless its params say
+    // otherwise): any difference of the texts here.
+    virtual bool ParamsTextChanged(const QString& Old, const QString& New) const { return Old != New; }
     // The action-to-QAction pairs of a form definition, linked as the lines grid does.
     void LinkActions(std::initializer_list<std::pair<TAction* TfrExpBudgetLines::*, QAction*>> Actions);
     TAction* LinkAction(QAction* QtAction);
