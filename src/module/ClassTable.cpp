@@ -5,8 +5,11 @@
 #include "budget_lines/DisabledChecks_Form.h"
 #include "budget_lines/ExpBudgetLine_Frame.h"
 #include "budget_lines/YearLimitPeriods_Form.h"
+#include "budget_lines/adjustment/AdjustmentBase_Form.h"
+#include "budget_lines/adjustment/DeltaBudgetLineEdit_Frame.h"
 #include "budget_lines/adjustment/EditableExpBudgetLines_Frame.h"
 #include "budget_lines/adjustment/ExpBudgetLines_Frame.h"
+#include "budget_lines/adjustment/TreeBudgetLineEdit_Frame.h"
 #include "documents/EstimateTree_Frame.h"
 
 #include <QString>
@@ -22,6 +25,9 @@ static const TExportedClass kExportedClasses[] = {
     {"TLineFrame", TExportedKind::Frame, &ClassTable::Factory<TLineFrame>},
     {"TfrExpBudgetLines", TExportedKind::Frame, &ClassTable::Factory<TfrExpBudgetLines>},
     {"TfrEditableExpBudgetLines", TExportedKind::Frame, &ClassTable::Factory<TfrEditableExpBudgetLines>},
+    {"TfrDeltaBudgetLineEdit", TExportedKind::Frame, &ClassTable::Factory<TfrDeltaBudgetLineEdit>},
+    {"TfrTreeBudgetLineEdit", TExportedKind::Frame, &ClassTable::Factory<TfrTreeBudgetLineEdit>},
+    {"TfrmAdjustmentBase", TExportedKind::Form, &ClassTable::Factory<TfrmAdjustmentBase>},
     {"TEstTreeFrame", TExportedKind::Frame, &ClassTable::Factory<TEstTreeFrame>},
 };
 

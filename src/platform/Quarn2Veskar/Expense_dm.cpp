@@ -2,6 +2,8 @@
 
 #include "Brondal/NDataSet.h"
 #include "Brondal/NDataStore.h"
+#include "Veskar/SysDM.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 
@@ -156,6 +158,8 @@ void TExpenseDM::Reset()
     FTermColumns.clear();
     FProviderColumns.clear();
     FExpCashPlanByQuarter = false;
+    FOrgEstimates.clear();
+    FEstimates.clear();
     // The data set goes before its store.
     FLineGroup_cds.reset();
     FLineGroupStore.reset();
@@ -171,4 +175,11 @@ TExpenseDM* ExpenseDM = BuiltIn();
 void InstallExpenseDM(TExpenseDM* Module)
 {
     ExpenseDM = Module ? Module : BuiltIn();
+}
+
+int TExpenseDM::GetSysYearLimPeriod() const
+{
+    return SysDM ? int(StrToInt64Def(SysDM->GetSysParamValue(QStringLiteral("budget.year_lim_period"), false,
+                                                             QStringLiteral("0")).trimmed(), 0))
+                 : 0;
 }

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <memory>
 
@@ -89,7 +90,18 @@ public:
     TNDataSet* cds_EstKind_();
     void AddEstKind(qint64 ID, const QString& Caption);
 
+    // Estimates of organisations by estimate kind (2: the organisation's own
+    // adjustment estimate), each with its budget and caption. 0 when none.
+    qint64 GetOrgEstimate(qint64 OrgID, int Kind) const { return FOrgEstimates.value({OrgID, Kind}, 0); }
+    qint64 GetEstimateBudget(qint64 EstimateID) const { return FEstimates.value(EstimateID).BudgetID; }
+    QString GetEstimateCaption(qint64 EstimateID) const { return FEstimates.value(EstimateID).Caption; }
+    // The system's yearly-limit period ("budget.year_lim_period" of the system
+    // module, 0 when missing or not a number).
+    int GetSysYearLimPeriod() const;
+
     // Filled by the host.
+    void SetOrgEstimate(qint64 OrgID, int Kind, qint64 EstimateID) { FOrgEstimates.insert({OrgID, Kind}, EstimateID); }
+    void SetEstimate(qint64 EstimateID, qint64 BudgetID, const QString& Caption) { FEstimates.insert(EstimateID, {BudgetID, Caption}); }
     void SetTerms(const TTerms& Terms) { FTerms = Terms; }
     void SetTermColumns(const QString& Provider, const TTermColumns& Columns);
     void SetProviderColumns(const QString& Provider, const TProviderColumns& Columns);
@@ -109,6 +121,13 @@ private:
     QHash<QString, TTermColumns> FTermColumns;        // by upper-case provider name
     QHash<QString, TProviderColumns> FProviderColumns;
     bool FExpCashPlanByQuarter = false;
+    struct TEstimateRec
+    {
+        qint64 BudgetID = 0;
+        QString Caption;
+    };
+    QHash<QPair<qint64, int>, qint64> FOrgEstimates;
+    QHash<qint64, TEstimateRec> FEstimates;
     std::unique_ptr<TNDataStore> FLineGroupStore;
     std::unique_ptr<TNDataSet> FLineGroup_cds;
     std::unique_ptr<TNDataStore> FTermStore;

@@ -45,8 +45,8 @@ public:
     virtual QString GetFormRegistryKey() const;
     // Writes GetFormParams as string values under the key; LoadParams hands what
     // is stored there to SetFormParams (nothing when the key is missing).
-    void SaveParams();
-    void LoadParams();
+    virtual void SaveParams();
+    virtual void LoadParams();
 
     // A document action ran: E holds its failure, or is empty; a handler may clear it.
     virtual void AfterExecDocXML(const IXMLDOMElement& Element, std::exception_ptr& E);

@@ -1,0 +1,28 @@
+#pragma once
+// Document utilities of the budget client: the expenditure obligations
+// (directions) of document lines.
+
+#include <QString>
+#include <functional>
+
+class IXMLDOMElement;
+class TNDataSet;
+
+namespace Docutils {
+
+// The parameters of the direction reference for the data set's current line:
+// its budget ("BUDGET_ID") and, for each classification field the line has and
+// fills, NAME=VALUE; Kind is the document kind (2: an expense adjustment), and
+// OnlyActual restricts the reference to actual obligations ("ACTUAL=1").
+QString getDirectionRefParams(TNDataSet* DataSet, int Kind, bool OnlyActual);
+
+// Sets DIRECTION_ID of the data set's lines listed as children of Root (each
+// child the line's row, identified by "ID") to the obligation the host's
+// direction service finds for it. The service is the host's; without one,
+// nothing changes. Returns how many lines got an obligation.
+using TDirectionFinder = std::function<qint64(const IXMLDOMElement& Line, int Kind)>;
+int setDirectionIDForEditors(const IXMLDOMElement& Root, TNDataSet* DataSet, int Kind, int Mode, bool Ask,
+                             bool ShowResult);
+void SetDirectionFinder(TDirectionFinder Finder);
+
+}
