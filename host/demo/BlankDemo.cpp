@@ -15,10 +15,6 @@
 
 namespace BlankDemo {
 
-namespace {
-
-const char* EstimateFile = "estimate_blank.xml";
-
 // The segment masks of the sample budget's codes (mask grammar in Budgetcodeutils.h).
 void RegisterCodeMasks()
 {
@@ -36,6 +32,11 @@ void RegisterCodeMasks()
     if (ClientDM->GetPurposefulgrantCode(7).isEmpty())
         ClientDM->SetPurposefulgrantCode(7, QStringLiteral("007"));
 }
+
+namespace {
+
+const char* EstimateFile = "estimate_blank.xml";
+
 
 // Answers the estimate read with the sample estimate of that ID.
 void AnswerEstimateReads(EmulatedServer& Server, const QString& SampleDir)

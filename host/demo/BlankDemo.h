@@ -10,6 +10,9 @@ class QTextStream;
 
 namespace BlankDemo {
 
+// The sample budget's segment masks, for the codes the host has not registered.
+void RegisterCodeMasks();
+
 // Registers the codes' masks the blank needs, answers the estimate read on
 // Server and prints the blank of the sample estimate to Out, one rule a line,
 // indented by its depth. A failure is printed, not raised.

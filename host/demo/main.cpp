@@ -3,6 +3,7 @@
 // renders each window to DIR as PNG instead.
 #include "host/demo/AdjustmentLinesWindow.h"
 #include "host/demo/BlankDemo.h"
+#include "host/demo/EstimateTreeWindow.h"
 #include "Veskar/SysDM.h"
 #include "host/demo/LineControlsDemo.h"
 #include "host/demo/LinesGridWindow.h"
@@ -128,6 +129,16 @@ int main(int argc, char** argv)
             out << "Строки корректировки не показаны: " << error << Qt::endl;
         }
     }
+    {
+        QString error;
+        if (auto tree = TEstimateTreeWindow::Create(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), &error)) {
+            out << tree->windowTitle() << Qt::endl << tree->Text() << Qt::endl;
+            tree->RunOperations(out);
+            windows.push_back(std::move(tree));
+        } else {
+            out << "Дерево бланков расходов не показано: " << error << Qt::endl;
+        }
+    }
     BlankDemo::PrintSampleBlank(QStringLiteral(QUARN2_SAMPLE_DIR), out);
 
     int rc = 0;
@@ -141,6 +152,8 @@ int main(int argc, char** argv)
                 out << lines->windowTitle() << Qt::endl << lines->Text() << Qt::endl;
             if (auto* adjustment = dynamic_cast<TAdjustmentLinesWindow*>(w.get()))
                 out << adjustment->windowTitle() << Qt::endl << adjustment->Text() << Qt::endl;
+            if (auto* tree = dynamic_cast<TEstimateTreeWindow*>(w.get()))
+                out << tree->windowTitle() << Qt::endl << tree->Text() << Qt::endl;
         }
         // The disabled-checks dialog of a sample line, and the grid after its OK.
         for (const auto& w : windows)
