@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int EstimateCount = 20000;
-constexpr int Fanout = 12;   // 12 roots, 12 children each: five levels
+constexpr int Fanout = 12; // 12 roots, 12 children each: five levels
 
 TEstTreeFrame* Frame = nullptr;
 
@@ -63,7 +63,8 @@ BENCHMARK(BM_RefreshTree)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTim
 void BM_VisibleEnabled(benchmark::State& state)
 {
     TNDataStore* store = ExpenseDM->Estimate();
-    const TEstimateFilter filter(QStringLiteral("ESTKIND_ID=2,LOWEST,ACTUAL,\"USERFILTER_ORG_ID_LIST=0,5\""), 1, store);
+    const TEstimateFilter filter(
+        QStringLiteral("ESTKIND_ID=2,LOWEST,ACTUAL,\"USERFILTER_ORG_ID_LIST=0,5\""), 1, store);
     int accepted = 0;
     for (auto _ : state) {
         accepted = 0;

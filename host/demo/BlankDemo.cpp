@@ -18,9 +18,14 @@ namespace BlankDemo {
 // The segment masks of the sample budget's codes (mask grammar in Budgetcodeutils.h).
 void RegisterCodeMasks()
 {
-    const struct { const char* type; const char* mask; const char* label; } codes[] = {
-        {"KFSR", "22", "КФСР"},  {"KCSR", "2125", "КЦСР"}, {"KVR", "3", "КВР"}, {"KESR", "3", "КЭСР"},
-        {"KADMR", "3", "КАДМР"}, {"KDF", "2", "КДФ"},     {"KDE", "3", "КДЭ"},  {"KDR", "3", "КДР"},
+    const struct {
+        const char* type;
+        const char* mask;
+        const char* label;
+    } codes[] = {
+        {"KFSR", "22", "КФСР"}, {"KCSR", "2125", "КЦСР"}, {"KVR", "3", "КВР"},
+        {"KESR", "3", "КЭСР"},  {"KADMR", "3", "КАДМР"},  {"KDF", "2", "КДФ"},
+        {"KDE", "3", "КДЭ"},    {"KDR", "3", "КДР"},
     };
     for (const auto& c : codes)
         if (Budgetcodeutils::GetCodeMask(QString::fromLatin1(c.type)).isEmpty())
@@ -37,7 +42,6 @@ namespace {
 
 const char* EstimateFile = "estimate_blank.xml";
 
-
 // Answers the estimate read with the sample estimate of that ID.
 void AnswerEstimateReads(EmulatedServer& Server, const QString& SampleDir)
 {
@@ -47,13 +51,16 @@ void AnswerEstimateReads(EmulatedServer& Server, const QString& SampleDir)
     IXMLDOMDocument estimates = NewDocument();
     if (!estimates.loadXML(QByteArrayView(file.readAll())))
         throw Exception(QStringLiteral("Неверный XML в файле примера: ") + file.fileName());
-    Server.On(QStringLiteral("REFERENCE"), QStringLiteral("read"), [estimates](const IXMLDOMElement& request) {
-        if (request.attribute(QStringLiteral("ref_name")) == QLatin1String("ESTIMATE"))
-            for (const IXMLDOMElement& estimate : estimates.documentElement().childElements())
-                if (estimate.attribute(QStringLiteral("ID")) == request.attribute(QStringLiteral("ID")))
-                    return estimate.xml();
-        return EmulatedServer::ErrorAnswer(QStringLiteral("Запись не найдена"));
-    });
+    Server.On(QStringLiteral("REFERENCE"), QStringLiteral("read"),
+              [estimates](const IXMLDOMElement& request) {
+                  if (request.attribute(QStringLiteral("ref_name")) == QLatin1String("ESTIMATE"))
+                      for (const IXMLDOMElement& estimate :
+                           estimates.documentElement().childElements())
+                          if (estimate.attribute(QStringLiteral("ID")) ==
+                              request.attribute(QStringLiteral("ID")))
+                              return estimate.xml();
+                  return EmulatedServer::ErrorAnswer(QStringLiteral("Запись не найдена"));
+              });
 }
 
 void PrintRules(const TRuleList* Rules, int Depth, QTextStream& Out)
@@ -65,8 +72,7 @@ void PrintRules(const TRuleList* Rules, int Depth, QTextStream& Out)
 }
 
 // The server connection for the scope of one call.
-class TConnectionScope
-{
+class TConnectionScope {
 public:
     explicit TConnectionScope(IAppServerConnection* Connection) : FPrevious(Servintf::Connection())
     {
@@ -90,7 +96,8 @@ void PrintSampleBlank(EmulatedServer& Server, const QString& SampleDir, QTextStr
         TConnectionScope connection(&Server);
         const IXMLDOMElement estimate = PlanDoc_Utils::LoadEstimate(SampleBudget::EstimateID);
         TBlank blank;
-        blank.XmlToTree(IXMLDOMElement(estimate.getElementsByTagName(QStringLiteral("ESTBLANK")).item(0)));
+        blank.XmlToTree(
+            IXMLDOMElement(estimate.getElementsByTagName(QStringLiteral("ESTBLANK")).item(0)));
         Out << QStringLiteral("Бланк расходов «%1» (ID = %2):")
                    .arg(estimate.attribute(QStringLiteral("CAPTION")))
                    .arg(SampleBudget::EstimateID)

@@ -20,4 +20,4 @@ void PrintSampleBlank(EmulatedServer& Server, const QString& SampleDir, QTextStr
 // The same over a server of its own.
 void PrintSampleBlank(const QString& SampleDir, QTextStream& Out);
 
-}
+} // namespace BlankDemo

@@ -35,35 +35,47 @@ IXMLDOMDocument LoadSample(const QString& sampleDir)
 // the copied estimate under its new parent.
 void ServeEstimates(EmulatedServer& server, const IXMLDOMDocument& sample)
 {
-    IXMLDOMElement providers = sample.documentElement().getElementsByTagName(QStringLiteral("PROVIDERS")).item(0).asElement();
+    IXMLDOMElement providers = sample.documentElement()
+                                   .getElementsByTagName(QStringLiteral("PROVIDERS"))
+                                   .item(0)
+                                   .asElement();
     server.LoadProviders(providers.xml());
-    IXMLDOMElement estimates = sample.documentElement().getElementsByTagName(QStringLiteral("ESTIMATES")).item(0).asElement();
-    server.On(QStringLiteral("REFERENCE"), QStringLiteral("read"), [estimates](const IXMLDOMElement& request) {
-        for (const IXMLDOMElement& estimate : estimates.childElements())
-            if (estimate.attribute(QStringLiteral("ID")) == request.attribute(QStringLiteral("ID")))
-                return estimate.xml();
-        return EmulatedServer::ErrorAnswer(QStringLiteral("Запись не найдена"));
-    });
-    server.On(QStringLiteral("ESTIMATEOPERATION"), QStringLiteral("copy"), [&server](const IXMLDOMElement& request) {
-        TEmulatedTable* table = server.Table(QStringLiteral("ESTIMATE"));
-        const int source = table->FindRow(QStringLiteral("ID"), request.attribute(QStringLiteral("SOURCE_ID")));
-        if (source < 0)
-            return EmulatedServer::ErrorAnswer(QStringLiteral("Бланк расходов не найден"));
-        QStringList row;
-        for (int c = 0; c < table->ColumnCount(); ++c)
-            row << table->Cell(source, c);
-        const int copy = table->AddRow(row);
-        table->SetValue(copy, QStringLiteral("ID"), QString::number(CopiedID));
-        table->SetValue(copy, QStringLiteral("PARENT_ID"), request.attribute(QStringLiteral("TARGET_ID")));
-        table->SetValue(copy, QStringLiteral("CAPTION"), table->Cell(source, table->ColumnIndex(QStringLiteral("CAPTION")))
-                                                             + QStringLiteral(" (копия)"));
-        return QStringLiteral("<ESTIMATEOPERATION ID=\"%1\"/>").arg(CopiedID);
-    });
+    IXMLDOMElement estimates = sample.documentElement()
+                                   .getElementsByTagName(QStringLiteral("ESTIMATES"))
+                                   .item(0)
+                                   .asElement();
+    server.On(QStringLiteral("REFERENCE"), QStringLiteral("read"),
+              [estimates](const IXMLDOMElement& request) {
+                  for (const IXMLDOMElement& estimate : estimates.childElements())
+                      if (estimate.attribute(QStringLiteral("ID")) ==
+                          request.attribute(QStringLiteral("ID")))
+                          return estimate.xml();
+                  return EmulatedServer::ErrorAnswer(QStringLiteral("Запись не найдена"));
+              });
+    server.On(
+        QStringLiteral("ESTIMATEOPERATION"), QStringLiteral("copy"),
+        [&server](const IXMLDOMElement& request) {
+            TEmulatedTable* table = server.Table(QStringLiteral("ESTIMATE"));
+            const int source = table->FindRow(QStringLiteral("ID"),
+                                              request.attribute(QStringLiteral("SOURCE_ID")));
+            if (source < 0)
+                return EmulatedServer::ErrorAnswer(QStringLiteral("Бланк расходов не найден"));
+            QStringList row;
+            for (int c = 0; c < table->ColumnCount(); ++c)
+                row << table->Cell(source, c);
+            const int copy = table->AddRow(row);
+            table->SetValue(copy, QStringLiteral("ID"), QString::number(CopiedID));
+            table->SetValue(copy, QStringLiteral("PARENT_ID"),
+                            request.attribute(QStringLiteral("TARGET_ID")));
+            table->SetValue(copy, QStringLiteral("CAPTION"),
+                            table->Cell(source, table->ColumnIndex(QStringLiteral("CAPTION"))) +
+                                QStringLiteral(" (копия)"));
+            return QStringLiteral("<ESTIMATEOPERATION ID=\"%1\"/>").arg(CopiedID);
+        });
 }
 
 // The user's answers in the demo: Yes to every question, each one told.
-class TYesMessageBox final : public IMessageBox
-{
+class TYesMessageBox final : public IMessageBox {
 public:
     explicit TYesMessageBox(QTextStream& out) : FOut(out) {}
     int show(const QString& text, int) override
@@ -87,12 +99,15 @@ void PrintBlank(TEstimateNode* node, QTextStream& out)
 
 } // namespace
 
-std::unique_ptr<TEstimateTreeWindow> TEstimateTreeWindow::Create(const PluginLoader& plugin, EmulatedServer& server,
-                                                                 const QString& sampleDir, QString* error)
+std::unique_ptr<TEstimateTreeWindow> TEstimateTreeWindow::Create(const PluginLoader& plugin,
+                                                                 EmulatedServer& server,
+                                                                 const QString& sampleDir,
+                                                                 QString* error)
 {
     std::unique_ptr<TEstimateTreeWindow> window(new TEstimateTreeWindow);
     window->setObjectName(QStringLiteral("EstimateTree"));
-    window->setWindowTitle(QStringLiteral("Бланки расходов: выбор нескольких, доступны только ПБС"));
+    window->setWindowTitle(
+        QStringLiteral("Бланки расходов: выбор нескольких, доступны только ПБС"));
     try {
         BlankDemo::RegisterCodeMasks();
         ServeEstimates(server, LoadSample(sampleDir));
@@ -114,12 +129,13 @@ std::unique_ptr<TEstimateTreeWindow> TEstimateTreeWindow::Create(const PluginLoa
         layout->addWidget(new QLabel(QStringLiteral("Серые бланки расходов выбрать нельзя")));
         layout->addWidget(window->FFrame, 1);
         TEstTreeFrame* frame = window->FFrame;
-        frame->Init(nullptr, QStringLiteral("MULTISELECT=1,ESTKIND_ID=2,ESTFRAME_CANEDIT=1"), SampleBudget::BudgetID);
+        frame->Init(nullptr, QStringLiteral("MULTISELECT=1,ESTKIND_ID=2,ESTFRAME_CANEDIT=1"),
+                    SampleBudget::BudgetID);
         frame->RefreshTree(SampleBudget::BudgetID, true);
         frame->SetNodeProtection();
         frame->Tree->FullExpand();
         frame->SelectAll();
-        frame->Tree->SetDragDropEnabled(true);   // the host allows moving and copying here
+        frame->Tree->SetDragDropEnabled(true); // the host allows moving and copying here
     } catch (const Exception& e) {
         *error = e.Message();
         return nullptr;
@@ -142,17 +158,19 @@ void TEstimateTreeWindow::RunOperations(QTextStream& out)
         TEstimateNode* school = FFrame->GetEstimateNodeByID(121);
         TEstimateNode* administration = FFrame->GetEstimateNodeByID(101);
         if (school && administration) {
-            out << "Копирование перетаскиванием: \"" << school->Caption() << "\" -> \"" << administration->Caption()
-                << "\"" << Qt::endl;
+            out << "Копирование перетаскиванием: \"" << school->Caption() << "\" -> \""
+                << administration->Caption() << "\"" << Qt::endl;
             FFrame->Tree->DoNodeMove(dtCopy, school, administration);
-            out << "Выбран бланк расходов: " << FFrame->CurrentEstimateCaption() << " (ID " << FFrame->CurrentEstimateID()
-                << ")" << Qt::endl;
+            out << "Выбран бланк расходов: " << FFrame->CurrentEstimateCaption() << " (ID "
+                << FFrame->CurrentEstimateID() << ")" << Qt::endl;
         }
         if (FFrame->SelectItem(122)) {
             IXMLDOMDocument doc = NewDocument();
-            doc.loadXML(QStringLiteral("<ESTBLANK ID=\"1221\" CAPTION=\"Дошкольное образование\" KFSR_MASK=\"0701\"/>"));
+            doc.loadXML(QStringLiteral(
+                "<ESTBLANK ID=\"1221\" CAPTION=\"Дошкольное образование\" KFSR_MASK=\"0701\"/>"));
             FFrame->AddNewRule(doc.documentElement());
-            out << "Добавлено правило в бланк расходов \"" << FFrame->CurrentEstimateCaption() << "\"" << Qt::endl;
+            out << "Добавлено правило в бланк расходов \"" << FFrame->CurrentEstimateCaption()
+                << "\"" << Qt::endl;
             PrintBlank(FFrame->CurrentEstimateNode(), out);
         }
     } catch (const Exception& e) {
@@ -169,9 +187,10 @@ QString TEstimateTreeWindow::Text() const
     QString text;
     for (TTreeNode* node : *FFrame->Tree->Items()) {
         auto* estimate = static_cast<TEstimateNode*>(node);
-        text += QString(node->Level() * 2, QLatin1Char(' ')) + (node->Checked() ? QStringLiteral("[x] ") : QStringLiteral("[ ] "))
-                + node->Text() + (estimate->CanSelect() ? QString() : QStringLiteral("  (серый)"))
-                + (node->Selected() ? QStringLiteral("  <- текущий") : QString()) + QLatin1Char('\n');
+        text += QString(node->Level() * 2, QLatin1Char(' ')) +
+                (node->Checked() ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + node->Text() +
+                (estimate->CanSelect() ? QString() : QStringLiteral("  (серый)")) +
+                (node->Selected() ? QStringLiteral("  <- текущий") : QString()) + QLatin1Char('\n');
     }
     return text;
 }

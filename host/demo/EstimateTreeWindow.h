@@ -14,10 +14,10 @@ class PluginLoader;
 class QTextStream;
 class TEstTreeFrame;
 
-class TEstimateTreeWindow : public QWidget
-{
+class TEstimateTreeWindow : public QWidget {
 public:
-    static std::unique_ptr<TEstimateTreeWindow> Create(const PluginLoader& plugin, EmulatedServer& server,
+    static std::unique_ptr<TEstimateTreeWindow> Create(const PluginLoader& plugin,
+                                                       EmulatedServer& server,
                                                        const QString& sampleDir, QString* error);
     ~TEstimateTreeWindow() override;
 

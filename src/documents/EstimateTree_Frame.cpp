@@ -294,22 +294,30 @@ void TEstTreeFrame::Init(IClientObject* AObj, const QString& AEditParams, qint64
 
 void TEstTreeFrame::LoadNodeAttributes(TEstimateNode* Node)
 {
-    auto field = [this](const char* name) {
-        return cdsEstTree->FieldByName(QString::fromLatin1(name));
-    };
-    Node->ID = field("ID")->AsLargeInt();
-    Node->FParent_id = field("PARENT_ID")->AsLargeInt();
-    Node->Version = field("VERSION")->AsLargeInt();
-    Node->FOrg_id = field("ORG_ID")->AsLargeInt();
-    Node->FEstkind_id = qint32(field("ESTKIND_ID")->AsLargeInt());
-    Node->FAccept_flag = qint8(field("ACCEPT_FLAG")->AsLargeInt());
-    Node->FActual_flag = qint8(field("ACTUAL_FLAG")->AsLargeInt());
-    Node->FUseFin_flag = qint8(field("USE_FIN_FLAG")->AsLargeInt());
-    Node->FAccess_mode = qint8(field("ACCESS_MODE")->AsLargeInt());
-    Node->FCaption = field("CAPTION")->AsString();
-    Node->SetText(Node->FCaption + QStringLiteral(" (") + field("EstKindCap")->AsString() +
+    if (!FNodeFields.ID) {
+        // Resolved once: the refresh reads them for every row.
+        auto field = [this](const char* name) {
+            return cdsEstTree->FieldByName(QString::fromLatin1(name));
+        };
+        FNodeFields = {field("ID"),          field("PARENT_ID"),    field("VERSION"),
+                       field("ORG_ID"),      field("ESTKIND_ID"),   field("ACCEPT_FLAG"),
+                       field("ACTUAL_FLAG"), field("USE_FIN_FLAG"), field("ACCESS_MODE"),
+                       field("CAPTION"),     field("EstKindCap"),   field("READONLY")};
+    }
+    const TNodeFields& f = FNodeFields;
+    Node->ID = f.ID->AsLargeInt();
+    Node->FParent_id = f.PARENT_ID->AsLargeInt();
+    Node->Version = f.VERSION->AsLargeInt();
+    Node->FOrg_id = f.ORG_ID->AsLargeInt();
+    Node->FEstkind_id = qint32(f.ESTKIND_ID->AsLargeInt());
+    Node->FAccept_flag = qint8(f.ACCEPT_FLAG->AsLargeInt());
+    Node->FActual_flag = qint8(f.ACTUAL_FLAG->AsLargeInt());
+    Node->FUseFin_flag = qint8(f.USE_FIN_FLAG->AsLargeInt());
+    Node->FAccess_mode = qint8(f.ACCESS_MODE->AsLargeInt());
+    Node->FCaption = f.CAPTION->AsString();
+    Node->SetText(Node->FCaption + QStringLiteral(" (") + f.EstKindCap->AsString() +
                   QLatin1Char(')'));
-    Node->FReadOnly = field("READONLY")->AsLargeInt() > 0;
+    Node->FReadOnly = f.READONLY->AsLargeInt() > 0;
     Node->FEstimateXml.clear();
     Node->FBlank->SetLoaded(false);
 }

@@ -20,6 +20,7 @@
 class TAction;
 class TActionList;
 class TEstimateFilter;
+class TField;
 class TNDataSet;
 class TNDataStore;
 class TPopupMenu;
@@ -261,4 +262,11 @@ private:
     bool FPlanningFullmode = false;
     qint64 FLastCanSelectEstimateID = -1;
     bool FLastCanSelectValue = false;
+    // The fields LoadNodeAttributes reads, resolved on its first call.
+    struct TNodeFields {
+        TField *ID = nullptr, *PARENT_ID = nullptr, *VERSION = nullptr, *ORG_ID = nullptr,
+               *ESTKIND_ID = nullptr, *ACCEPT_FLAG = nullptr, *ACTUAL_FLAG = nullptr,
+               *USE_FIN_FLAG = nullptr, *ACCESS_MODE = nullptr, *CAPTION = nullptr,
+               *EstKindCap = nullptr, *READONLY = nullptr;
+    } FNodeFields;
 };
