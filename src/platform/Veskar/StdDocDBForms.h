@@ -1,0 +1,81 @@
+#pragma once
+// Document forms over a data set: the window's XML element lives in the one
+// row of a local store while the user edits it.
+//
+//   TStdSimpleDocDBForm  a line editor that the host (or a module window) opens
+//                        as a child object with one element: XMLToForm moves the
+//                        element's attributes into the row's fields of the same
+//                        name, FormToXML moves every field back. OK validates,
+//                        writes the element, saves and hands the element to the
+//                        client object's document, where the opener reads it.
+//
+// The form's state: new (no ID above 0, or DocAction "Insert"/"InsertCopy"),
+// left after a successful Apply so a second FormToXML keeps the first ID; the
+// current mode (0 edit, 2 view) that the host sets; the edited object's ID; the
+// paste flag, raised while Paste hands a copied element to XMLToForm; Modified
+// and the Changed notification.
+
+#include "Veskar/StdForms.h"
+
+class TNDataStore;
+class TNDataSet;
+class TDataSource;
+class TField;
+
+constexpr int dmEdit = 0;
+constexpr int dmView = 2;
+
+class TStdSimpleDocDBForm : public TStdDocumentForm
+{
+    Q_OBJECT
+public:
+    explicit TStdSimpleDocDBForm(TComponent* owner, QWidget* parent = nullptr);
+    ~TStdSimpleDocDBForm() override;
+    QString ClassName() const override { return QStringLiteral("TStdSimpleDocDBForm"); }
+
+    TNDataStore* const str_Doc;
+    TNDataSet* const cds_Doc_;
+    TDataSource* const ds_Doc;
+    // Pastes a copied line (XML text on the clipboard) into the form; enabled
+    // exactly when the line may be edited.
+    TAction* const PasteAction;
+
+    // The element's attributes into the row (a bad value raises and leaves the
+    // row as it was); also the object ID and the new state.
+    void XMLToForm(const IXMLDOMElement& Element) override;
+    // Every field of the row onto the element ("" for an empty field).
+    void FormToXML(IXMLDOMElement& Element) override;
+    // Posts the row; a required field left empty raises with its label.
+    void Validate() override;
+    void ApplyActionExecute(TComponent* Sender) override;
+    void OkActionExecute(TComponent* Sender) override;
+
+    // The element as a copied line: XMLToForm with the paste flag raised. Only
+    // the element's attributes change the row; the rest of it stays.
+    virtual void Paste(const IXMLDOMElement& Element);
+    void PasteActionExecute(TComponent* Sender);
+    bool IsPasting() const { return FPasting > 0; }
+
+    bool IsNew() const { return FIsNew; }
+    void SetIsNew(bool Value) { FIsNew = Value; }
+    int CurMode() const { return FCurMode; }
+    virtual void SetCurMode(int Mode) { FCurMode = Mode; }
+    // The ID the element came with (0 when it had none).
+    qint64 ObjectID() const { return FObjectID; }
+
+    bool Modified() const { return FModified; }
+    // The user changed the line.
+    void Changed();
+    TNotifyEvent OnChanged;
+
+private:
+    void DataChanged(TField* Field);
+    void PasteIntoRow(const IXMLDOMElement& Element);
+
+    bool FIsNew = true;
+    int FCurMode = dmEdit;
+    qint64 FObjectID = 0;
+    bool FModified = false;
+    int FPasting = 0;
+    int FLoading = 0;
+};
