@@ -1,7 +1,7 @@
 #include "Veskar/MaskEdit.h"
 
-#include "services/Guard.h"
 #include "services/Clipboard.h"
+#include "services/Guard.h"
 
 #include <QKeyEvent>
 
@@ -65,7 +65,8 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event)
         SyncCursor();
         const QString before = FModel->EditText();
         IClipboard* clipboard = Services::Clipboard();
-        FModel->TypeText(clipboard && clipboard->hasText() ? clipboard->asText().trimmed() : QString());
+        FModel->TypeText(clipboard && clipboard->hasText() ? clipboard->asText().trimmed()
+                                                           : QString());
         Edited(before);
         return;
     }
@@ -90,8 +91,9 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event)
         break;
     }
     const QString text = event->text();
-    const bool printable = !text.isEmpty() && !text[0].isNull() && text[0].category() != QChar::Other_Control
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    const bool printable = !text.isEmpty() && !text[0].isNull() &&
+                           text[0].category() != QChar::Other_Control &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
     if (!printable) {
         // Moving the cursor, selecting and copying stay the line edit's.
         QLineEdit::keyPressEvent(event);

@@ -10,8 +10,7 @@
 #include <QLineEdit>
 #include <functional>
 
-class TMaskEdit : public QLineEdit
-{
+class TMaskEdit : public QLineEdit {
     Q_OBJECT
 public:
     // Without a model the editor keeps one of its own.

@@ -23,18 +23,16 @@ TAction* MakePasteAction(TComponent* owner, TActionList* list)
 
 bool IsInsertAction(const QString& DocAction)
 {
-    return DocAction.compare(QLatin1String("Insert"), Qt::CaseInsensitive) == 0
-        || DocAction.compare(QLatin1String("InsertCopy"), Qt::CaseInsensitive) == 0;
+    return DocAction.compare(QLatin1String("Insert"), Qt::CaseInsensitive) == 0 ||
+           DocAction.compare(QLatin1String("InsertCopy"), Qt::CaseInsensitive) == 0;
 }
 
-}
+} // namespace
 
 TStdSimpleDocDBForm::TStdSimpleDocDBForm(TComponent* owner, QWidget* parent)
-    : TStdDocumentForm(owner, parent)
-    , str_Doc(new TNDataStore(this))
-    , cds_Doc_(new TNDataSet(this))
-    , ds_Doc(new TDataSource(this))
-    , PasteAction(MakePasteAction(this, ActionList()))
+    : TStdDocumentForm(owner, parent), str_Doc(new TNDataStore(this)),
+      cds_Doc_(new TNDataSet(this)), ds_Doc(new TDataSource(this)),
+      PasteAction(MakePasteAction(this, ActionList()))
 {
     str_Doc->SetName(QStringLiteral("str_Doc"));
     cds_Doc_->SetName(QStringLiteral("cds_Doc_"));
@@ -90,7 +88,8 @@ void TStdSimpleDocDBForm::XMLToForm(const IXMLDOMElement& Element)
     cds_Doc_->First();
 
     FObjectID = Utils::GetIntAttr(Element, QStringLiteral("ID"));
-    FIsNew = FObjectID <= 0 || IsInsertAction(Utils::GetStrAttr(Element, QStringLiteral("DocAction")));
+    FIsNew =
+        FObjectID <= 0 || IsInsertAction(Utils::GetStrAttr(Element, QStringLiteral("DocAction")));
     FModified = false;
 }
 
@@ -105,8 +104,9 @@ void TStdSimpleDocDBForm::PasteIntoRow(const IXMLDOMElement& Element)
         if (field->FieldKind() != fkData || !Element.hasAttribute(field->FieldName()))
             continue;
         const QString text = Utils::GetAttrValue(Element, field->FieldName());
-        values.emplace_back(field, text.isEmpty() && !dynamic_cast<TStringField*>(field) ? Variant::Null()
-                                                                                   : field->Coerce(Variant(text)));
+        values.emplace_back(field, text.isEmpty() && !dynamic_cast<TStringField*>(field)
+                                       ? Variant::Null()
+                                       : field->Coerce(Variant(text)));
     }
     cds_Doc_->Edit();
     for (auto& [field, value] : values)
@@ -131,7 +131,8 @@ void TStdSimpleDocDBForm::Validate()
     for (int i = 0; i < cds_Doc_->FieldCount(); ++i) {
         const TField* field = cds_Doc_->Fields(i);
         if (field->Required() && field->IsNull())
-            throw ENError(QStringLiteral("Поле \"%1\" должно быть заполнено").arg(field->DisplayLabel()), -1);
+            throw ENError(
+                QStringLiteral("Поле \"%1\" должно быть заполнено").arg(field->DisplayLabel()), -1);
     }
 }
 

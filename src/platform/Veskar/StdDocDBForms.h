@@ -25,8 +25,7 @@ class TField;
 constexpr int dmEdit = 0;
 constexpr int dmView = 2;
 
-class TStdSimpleDocDBForm : public TStdDocumentForm
-{
+class TStdSimpleDocDBForm : public TStdDocumentForm {
     Q_OBJECT
 public:
     explicit TStdSimpleDocDBForm(TComponent* owner, QWidget* parent = nullptr);

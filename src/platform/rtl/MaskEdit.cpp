@@ -12,8 +12,15 @@ bool IsAsciiDigit(QChar C)
 bool IsFreeClass(QChar C)
 {
     switch (C.unicode()) {
-    case '0': case '9': case '#':
-    case 'L': case 'l': case 'A': case 'a': case 'C': case 'c':
+    case '0':
+    case '9':
+    case '#':
+    case 'L':
+    case 'l':
+    case 'A':
+    case 'a':
+    case 'C':
+    case 'c':
         return true;
     default:
         return false;
@@ -38,7 +45,7 @@ QStringList SplitFields(const QString& Mask)
     return fields;
 }
 
-}
+} // namespace
 
 TEditMask::TEditMask(const QString& Mask) : FSource(Mask)
 {
@@ -81,7 +88,10 @@ bool TEditMask::IsRequired(int Index) const
     if (p.Literal)
         return false;
     switch (p.Char.unicode()) {
-    case '0': case 'L': case 'A': case 'C':
+    case '0':
+    case 'L':
+    case 'A':
+    case 'C':
         return true;
     default:
         return false;
@@ -102,13 +112,16 @@ bool TEditMask::Accepts(int Index, QChar C) const
     if (p.Literal || C.isNull() || C.category() == QChar::Other_Control)
         return false;
     switch (p.Char.unicode()) {
-    case '0': case '9':
+    case '0':
+    case '9':
         return IsAsciiDigit(C);
     case '#':
         return IsAsciiDigit(C) || C == QLatin1Char('+') || C == QLatin1Char('-');
-    case 'L': case 'l':
+    case 'L':
+    case 'l':
         return C.isLetter();
-    case 'A': case 'a':
+    case 'A':
+    case 'a':
         return C.isLetterOrNumber();
     default:
         return true;
@@ -209,7 +222,8 @@ void TMaskEditModel::SetEditText(const QString& Value)
     FText = QString(FMask.Length(), QChar());
     for (int i = 0; i < FMask.Length() && i < Value.size(); ++i) {
         const QChar c = Value[i];
-        if (!FMask.IsLiteral(i) && c != QLatin1Char(' ') && c != FMask.Blank() && FMask.Accepts(i, c))
+        if (!FMask.IsLiteral(i) && c != QLatin1Char(' ') && c != FMask.Blank() &&
+            FMask.Accepts(i, c))
             FText[i] = FMask.Fold(i, c);
     }
 }
@@ -230,7 +244,8 @@ bool TMaskEditModel::IsComplete() const
 void TMaskEditModel::ValidateEdit() const
 {
     if (!IsComplete())
-        throw EDBEditError(QStringLiteral("Неверное значение: заполнены не все обязательные позиции. Нажмите Esc для отмены изменений."));
+        throw EDBEditError(QStringLiteral("Неверное значение: заполнены не все обязательные "
+                                          "позиции. Нажмите Esc для отмены изменений."));
 }
 
 void TMaskEditModel::SetCursorPos(int Pos)

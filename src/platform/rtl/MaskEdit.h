@@ -23,12 +23,10 @@
 // Raised when the text of a masked editor leaves a required position empty.
 QUARN2_DECLARE_EXCEPTION(EDBEditError, Exception)
 
-class TEditMask
-{
+class TEditMask {
 public:
     enum TCaseFold : quint8 { cfNone, cfUpper, cfLower };
-    struct TPosition
-    {
+    struct TPosition {
         // A free position's class ('0', '9', '#', 'L', 'l', 'A', 'a', 'C', 'c'),
         // or the literal's own character.
         QChar Char;
@@ -61,8 +59,7 @@ private:
     QChar FBlank = QLatin1Char('_');
 };
 
-class TMaskEditModel
-{
+class TMaskEditModel {
 public:
     // Setting the mask keeps the text, laid into the new mask.
     void SetEditMask(const QString& Mask);

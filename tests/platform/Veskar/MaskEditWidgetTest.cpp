@@ -8,7 +8,8 @@
 
 namespace {
 
-void Press(QWidget& w, int key, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
+void Press(QWidget& w, int key, const QString& text = QString(),
+           Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QApplication::sendEvent(&w, &press);
@@ -55,7 +56,7 @@ TEST(MaskEditWidgetTest, PasteSelectionAndReadOnly)
     edit.OnChange = [&](TMaskEdit*) { ++changes; };
     edit.setCursorPosition(0);
     Press(edit, Qt::Key_V, QString(), Qt::ControlModifier);
-    EXPECT_EQ(edit.text(), "12**");                       // pasting stops at the letter
+    EXPECT_EQ(edit.text(), "12**"); // pasting stops at the letter
     EXPECT_EQ(changes, 1);
 
     edit.setSelection(0, 4);
@@ -88,4 +89,4 @@ TEST(MaskEditWidgetTest, ShowsTheReferenceEditorsText)
     EXPECT_TRUE(edit.isReadOnly());
 }
 
-}
+} // namespace

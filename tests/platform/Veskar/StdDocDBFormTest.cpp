@@ -11,8 +11,7 @@
 namespace {
 
 // A line editor as the module writes one: fields declared, a new ID on write.
-class TLineEditor : public TStdSimpleDocDBForm
-{
+class TLineEditor : public TStdSimpleDocDBForm {
 public:
     using TStdSimpleDocDBForm::TStdSimpleDocDBForm;
     QString ClassName() const override { return QStringLiteral("TLineEditor"); }
@@ -39,8 +38,7 @@ public:
     }
 };
 
-class StdSimpleDocDBFormTest : public ::testing::Test
-{
+class StdSimpleDocDBFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -68,7 +66,8 @@ TEST_F(StdSimpleDocDBFormTest, AttributesIntoTheRowAndBack)
     EXPECT_TRUE(form->Modified());
     form->ApplyAction()->Execute();
     // Control attributes stay; every field is written, an empty one as "".
-    EXPECT_EQ(form->GetXMLData(), R"(<LINE ID="12" RECIPIENT_ID="7" NOTE="c" CAN_CHANGE_BLANK="1" LINE_NUMBER=""/>)");
+    EXPECT_EQ(form->GetXMLData(),
+              R"(<LINE ID="12" RECIPIENT_ID="7" NOTE="c" CAN_CHANGE_BLANK="1" LINE_NUMBER=""/>)");
 }
 
 TEST_F(StdSimpleDocDBFormTest, NewLineKeepsItsFirstIdAfterApply)
@@ -135,4 +134,4 @@ TEST(StdSimpleDocDBForm, ConfirmedElementGoesToTheClientObject)
     TComponent::Free(form);
 }
 
-}
+} // namespace

@@ -10,8 +10,7 @@ namespace {
 TEST(MaskEditModelTest, TextAndEditTextOfMasksInUse)
 {
     enum Op { SetText, Type };
-    const struct
-    {
+    const struct {
         const char* mask;
         Op op;
         QString input;
@@ -21,19 +20,19 @@ TEST(MaskEditModelTest, TextAndEditTextOfMasksInUse)
         {"\\0\\19;1;*", SetText, "015", "015", "015"},
         {"\\0\\19;1;*", SetText, "01", "01 ", "01*"},
         {"\\0\\19;1;*", Type, "7", "017", "017"},
-        {"\\0\\19;1;*", Type, "78", "017", "017"},             // nothing free after the 7
-        {"\\0\\19;1;*", Type, "x", "01 ", "01*"},              // a letter in a digit position
+        {"\\0\\19;1;*", Type, "78", "017", "017"}, // nothing free after the 7
+        {"\\0\\19;1;*", Type, "x", "01 ", "01*"},  // a letter in a digit position
         {"\\0\\1\\.99;1;*", SetText, "01.23", "01.23", "01.23"},
         {"\\0\\1\\.99;1;*", Type, "4", "01.4 ", "01.4*"},
-        {"\\0\\-9;1;*", SetText, "005", "0-5", "0-5"},          // a literal keeps its own character
+        {"\\0\\-9;1;*", SetText, "005", "0-5", "0-5"}, // a literal keeps its own character
         {"999;1;*", SetText, "042", "042", "042"},
         {"999;1;*", SetText, "", "   ", "***"},
-        {"999;1;*", SetText, "4*2", "4 2", "4*2"},             // the blank character is an empty place
-        {"999;1;*", Type, "12a3", "12 ", "12*"},               // typing stops at the refusal
+        {"999;1;*", SetText, "4*2", "4 2", "4*2"}, // the blank character is an empty place
+        {"999;1;*", Type, "12a3", "12 ", "12*"},   // typing stops at the refusal
         {"9999999;1;*", Type, "0100200", "0100200", "0100200"},
         {"cccc;1;_", Type, "0*-1", "0*-1", "0*-1"},
         {"cccc;1;_", SetText, "01", "01  ", "01__"},
-        {"99\\.99;0;_", SetText, "1234", "1234", "12.34"},     // literals dropped from Text
+        {"99\\.99;0;_", SetText, "1234", "1234", "12.34"}, // literals dropped from Text
         {"99\\.99;0;_", Type, "123", "123 ", "12.3_"},
         {">LL<ll;1;_", Type, "abCD", "ABcd", "ABcd"},
         {"#99;1;_", Type, "-12", "-12", "-12"},
@@ -83,27 +82,27 @@ TEST(MaskEditModelTest, KeysOnlyReachFreePositions)
     model.SetText("01.23");
 
     model.SetCursorPos(0);
-    EXPECT_TRUE(model.TypeChar('9'));                // steps over "01." to the first free place
+    EXPECT_TRUE(model.TypeChar('9')); // steps over "01." to the first free place
     EXPECT_EQ(model.EditText(), "01.93");
     EXPECT_EQ(model.CursorPos(), 4);
 
     model.SetCursorPos(5);
-    EXPECT_FALSE(model.TypeChar('1'));               // past the last free place
-    EXPECT_TRUE(model.Backspace());                  // empties the last free place
+    EXPECT_FALSE(model.TypeChar('1')); // past the last free place
+    EXPECT_TRUE(model.Backspace());    // empties the last free place
     EXPECT_EQ(model.EditText(), "01.9*");
     EXPECT_TRUE(model.Backspace());
     EXPECT_EQ(model.EditText(), "01.**");
-    EXPECT_FALSE(model.Backspace());                 // only literals are left before the cursor
+    EXPECT_FALSE(model.Backspace()); // only literals are left before the cursor
     EXPECT_EQ(model.EditText(), "01.**");
 
     model.SetText("01.23");
     model.SetCursorPos(1);
-    EXPECT_TRUE(model.Delete());                     // the next free place, not the literal
+    EXPECT_TRUE(model.Delete()); // the next free place, not the literal
     EXPECT_EQ(model.EditText(), "01.*3");
 
     model.SetText("01.23");
     model.SetSelection(0, 5);
-    EXPECT_FALSE(model.TypeChar('x'));               // refused: the selection stays as it was
+    EXPECT_FALSE(model.TypeChar('x')); // refused: the selection stays as it was
     EXPECT_EQ(model.EditText(), "01.23");
     EXPECT_TRUE(model.TypeChar('7'));
     EXPECT_EQ(model.EditText(), "01.7*");
@@ -140,4 +139,4 @@ TEST(MaskEditModelTest, RequiredPositions)
     EXPECT_EQ(model.Text(), "12-  ");
 }
 
-}
+} // namespace
