@@ -90,6 +90,29 @@ void AuBuGridGetSortField(TNDataSet* DataSet, const QString& FieldSettings, cons
 
 }
 
+// ---- profile fields in stores, data sets and rows --------------------------------
+//
+// A profile's fields as the budget client adds them to a document's store and
+// data set: "_ID" fields are 64-bit integers, every other field (the
+// classification codes) text of 20; a field already there stays as it is.
+// Extra holds "NAME=width" settings that give data set fields a display width.
+// A profile name may start with "#".
+namespace Budget_dm {
+void ApplyProfileToDataStoreFields(TNDataStore* Store, const QString& Profile);
+void ApplyProfileToDataSet(TNDataSet* DataSet, const QString& Profile, bool Visible = true,
+                           const QString& Extra = QString());
+// Writes Value into each field of FieldsText (a field list, entries split by
+// Sep, "#" profiles expanded) of the current row, putting it in edit state;
+// a field the data set lacks is skipped.
+void SetValues(const QString& FieldsText, const QString& Value, TNDataSet* DataSet, const QString& Sep);
+// Writes each NAME=VALUE pair into the current row; a field the data set lacks
+// is skipped, an empty value clears the field.
+void SetValues(const TStrings& Pairs, TNDataSet* DataSet);
+// The current row's values of the field list, comma-separated (an empty value
+// as ""); a field the data set lacks raises ENError "Не найдено поле %s".
+QString GetProfileValues(const QStringList& FieldList, TNDataSet* DataSet);
+} // namespace Budget_dm
+
 // ---- the budget data module ------------------------------------------------------
 
 // `BudgetDM`: the current budget's facts that the expense windows ask for. A

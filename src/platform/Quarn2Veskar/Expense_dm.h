@@ -17,6 +17,7 @@
 
 class TNDataStore;
 class TNDataSet;
+class IXMLDOMElement;
 
 // Term kinds.
 constexpr int tkYear = 1;          // codes 1..3
@@ -47,6 +48,13 @@ using TTermColumns = QList<TProviderColumn>;
 using TProviderColumns = QList<TProviderColumn>;
 
 namespace Expense_dm {
+// Writes the current budget's default purposeful grant into the current row's
+// PURPOSEFULGRANT_ID (edit state); nothing when the data set has no such field.
+void SetDefaultExpPurposefulGrant(TNDataSet* DataSet);
+// The estimate's default financing source into an empty FINSOURCE_ID of the
+// current row / of the element; nothing without the field or a source.
+void SetDefaultFinSource(TNDataSet* DataSet, qint64 EstimateID);
+void SetDefaultFinSource(IXMLDOMElement& Element, qint64 Estimate);
 // A copy of the template, for the caller to adapt.
 TProviderColumn CopyColumn(const TProviderColumn& Template);
 
@@ -89,6 +97,11 @@ public:
     // Estimate kinds (ID, CAPTION), open.
     TNDataSet* cds_EstKind_();
     void AddEstKind(qint64 ID, const QString& Caption);
+    // Read from the estimate store, which is fetched when it is not open yet:
+    // the estimate's kind ID as text ("" for an estimate the store lacks), and
+    // its default financing source (0 when it has none).
+    QString GetEstimateKind(qint64 ID);
+    qint64 GetEstimateFinSource(qint64 ID);
 
     // Estimates of organisations by estimate kind (2: the organisation's own
     // adjustment estimate), each with its budget and caption. 0 when none.
@@ -116,6 +129,8 @@ private:
     void CreateLineGroups();
     void CreateTerms();
     void CreateEstKinds();
+    // The estimate's record in the estimate store; -1 when it has none.
+    int EstimateRecord(qint64 ID);
 
     TTerms FTerms;
     QHash<QString, TTermColumns> FTermColumns;        // by upper-case provider name

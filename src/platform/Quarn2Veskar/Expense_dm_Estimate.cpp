@@ -31,6 +31,7 @@ TNDataStore* TExpenseDM::Estimate()
         "DIRECT_APPR_POF_FLAG",
         "FACE_ACC",
         "ESTYPE",
+        "FINSOURCE_ID",
     };
     for (const char* name : kLongFields)
         FEstimateStore->FieldData().Add(QString::fromLatin1(name), dtLong);

@@ -1,0 +1,83 @@
+#include "Brondal/NDataSet.h"
+#include "Brondal/NDataStore.h"
+#include "Brondal/Nerror.h"
+#include "Quarn2Veskar/Budget_dm.h"
+#include "rtl/StringList.h"
+
+namespace Budget_dm {
+
+namespace {
+
+bool IsIdField(const QString& Name)
+{
+    return Name.endsWith(QLatin1String("_ID"));
+}
+
+QString ProfileList(const QString& Profile)
+{
+    return Profile.startsWith(QLatin1Char('#')) ? Profile : QLatin1Char('#') + Profile;
+}
+
+} // namespace
+
+void ApplyProfileToDataStoreFields(TNDataStore* Store, const QString& Profile)
+{
+    for (const QString& name : ExpandFieldList(ProfileList(Profile)))
+        if (!Store->FieldData().Find(name))
+            Store->FieldData().Add(name, IsIdField(name) ? dtLong : dtString, 20);
+}
+
+void ApplyProfileToDataSet(TNDataSet* DataSet, const QString& Profile, bool Visible,
+                           const QString& Extra)
+{
+    TStringList settings;
+    settings.SetCommaText(Extra);
+    for (const QString& name : ExpandFieldList(ProfileList(Profile))) {
+        TField* field = DataSet->FindField(name);
+        if (!field) {
+            if (IsIdField(name))
+                field = DataSet->AddField<TLargeintField>(name);
+            else
+                field = DataSet->AddField<TStringField>(name);
+            field->SetVisible(Visible);
+        }
+        const int width = settings.Values(name).toInt();
+        if (width > 0)
+            field->SetDisplayWidth(width);
+    }
+}
+
+void SetValues(const QString& FieldsText, const QString& Value, TNDataSet* DataSet,
+               const QString& Sep)
+{
+    QStringList fields;
+    for (const QString& entry : FieldsText.split(Sep, Qt::SkipEmptyParts))
+        fields += ExpandFieldList(entry);
+    DataSet->Edit();
+    for (const QString& name : fields)
+        if (TField* field = DataSet->FindField(name))
+            field->SetAsString(Value);
+}
+
+void SetValues(const TStrings& Pairs, TNDataSet* DataSet)
+{
+    DataSet->Edit();
+    for (int i = 0; i < Pairs.Count(); ++i)
+        if (TField* field = DataSet->FindField(Pairs.Names(i)))
+            field->SetAsString(Pairs.ValueFromIndex(i));
+}
+
+QString GetProfileValues(const QStringList& FieldList, TNDataSet* DataSet)
+{
+    QStringList values;
+    for (const QString& entry : FieldList)
+        for (const QString& name : ExpandFieldList(entry)) {
+            const TField* field = DataSet->FindField(name);
+            if (!field)
+                throw ENError(QStringLiteral("Не найдено поле %1").arg(name), -1);
+            values += field->AsString();
+        }
+    return values.join(QLatin1Char(','));
+}
+
+} // namespace Budget_dm

@@ -1,0 +1,63 @@
+// The estimate queries and the defaults a new document line gets.
+#include "Brondal/NDataSet.h"
+#include "Brondal/NDataStore.h"
+#include "Quarn2Veskar/Client_dm.h"
+#include "Quarn2Veskar/Expense_dm.h"
+#include "Veskar/SysDM.h"
+#include "xml/XmlDom.h"
+
+int TExpenseDM::EstimateRecord(qint64 ID)
+{
+    TNDataStore* store = Estimate();
+    if (!store->Active())
+        store->Open();
+    TNIndexDef* index = store->IndexDefs().FindKey(QStringLiteral("ID"));
+    const int position = index->FindByKey(QString::number(ID));
+    return position < 0 ? -1 : index->Get(position);
+}
+
+QString TExpenseDM::GetEstimateKind(qint64 ID)
+{
+    const int record = EstimateRecord(ID);
+    return record < 0
+               ? QString()
+               : FEstimateStore->GetAsString(FEstimateStore->GetFieldIndex("ESTKIND_ID"), record);
+}
+
+qint64 TExpenseDM::GetEstimateFinSource(qint64 ID)
+{
+    const int record = EstimateRecord(ID);
+    return record < 0 ? 0
+                      : FEstimateStore->GetAsLargeInt(FEstimateStore->GetFieldIndex("FINSOURCE_ID"),
+                                                      record);
+}
+
+namespace Expense_dm {
+
+void SetDefaultExpPurposefulGrant(TNDataSet* DataSet)
+{
+    TField* field = DataSet ? DataSet->FindField(QStringLiteral("PURPOSEFULGRANT_ID")) : nullptr;
+    if (!field)
+        return;
+    DataSet->Edit();
+    field->SetAsLargeInt(ClientDM->GetDefPurposefulGrant(SysDM->BudgetID()));
+}
+
+void SetDefaultFinSource(TNDataSet* DataSet, qint64 EstimateID)
+{
+    TField* field = DataSet ? DataSet->FindField(QStringLiteral("FINSOURCE_ID")) : nullptr;
+    const qint64 source = ExpenseDM->GetEstimateFinSource(EstimateID);
+    if (!field || source <= 0 || !field->IsNull())
+        return;
+    DataSet->Edit();
+    field->SetAsLargeInt(source);
+}
+
+void SetDefaultFinSource(IXMLDOMElement& Element, qint64 Estimate)
+{
+    const qint64 source = ExpenseDM->GetEstimateFinSource(Estimate);
+    if (source > 0 && Element.attribute(QStringLiteral("FINSOURCE_ID")).isEmpty())
+        Element.setAttribute(QStringLiteral("FINSOURCE_ID"), source);
+}
+
+} // namespace Expense_dm
