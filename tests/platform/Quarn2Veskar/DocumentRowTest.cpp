@@ -78,14 +78,17 @@ TEST_F(DocumentRowTest, EstimateKindAndLineDefaults)
     for (int f = 0; f < ExpenseDM->Estimate()->FieldCount(); ++f)
         columns << ExpenseDM->Estimate()->FieldData().Items(f).Name();
     TEmulatedTable& table = server.AddTable("ESTIMATE", columns);
-    const auto row = [&](const QString& id, const QString& kind, const QString& source) {
+    const auto addEstimate = [&](const QString& id, const QString& kind, const QString& source) {
         QStringList cells;
         for (const QString& column : columns)
-            cells << (column == "ID" ? id : column == "ESTKIND_ID" ? kind : column == "FINSOURCE_ID" ? source : "0");
+            cells << (column == "ID"             ? id
+                      : column == "ESTKIND_ID"   ? kind
+                      : column == "FINSOURCE_ID" ? source
+                                                 : "0");
         table.AddRow(cells);
     };
-    row("101", "2", "30");
-    row("102", "0", "");
+    addEstimate("101", "2", "30");
+    addEstimate("102", "0", "");
     EXPECT_EQ(ExpenseDM->GetEstimateKind(101), "2");
     EXPECT_EQ(ExpenseDM->GetEstimateKind(102), "0");
     EXPECT_EQ(ExpenseDM->GetEstimateKind(999), "");
