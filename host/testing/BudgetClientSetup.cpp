@@ -89,9 +89,17 @@ void Install(qint64 firstYear, const QStringList& lineKeyFields)
 
 void AddLineKeyFields(std::initializer_list<TNDataStore*> stores, TNDataSet& lines)
 {
-    for (TNDataStore* store : stores)
-        Budget_dm::ApplyProfileToDataStoreFields(store, QStringLiteral("EXPENSE_LINE"));
-    Budget_dm::ApplyProfileToDataSet(&lines, QStringLiteral("EXPENSE_LINE"), false);
+    for (const QString& name : Budget_dm::ExpandFieldList(QStringLiteral("#EXPENSE_LINE"))) {
+        const bool id = name.endsWith(QLatin1String("_ID"));
+        for (TNDataStore* store : stores)
+            if (!store->FieldData().Find(name))
+                store->FieldData().Add(name, id ? dtLong : dtString, 20);
+        if (!lines.FindField(name)) {
+            TField* field = id ? static_cast<TField*>(lines.AddField<TLargeintField>(name))
+                               : lines.AddField<TStringField>(name);
+            field->SetVisible(false);
+        }
+    }
 }
 
 } // namespace BudgetClientSetup

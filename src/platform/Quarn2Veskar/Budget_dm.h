@@ -29,7 +29,7 @@ QStringList ExpandFieldList(const QString& List);
 // The expanded fields joined by Sep.
 QString GetProfileFields(const QString& List, const QString& Sep);
 
-}
+} // namespace Budget_dm
 
 // Profile appliers: the fields of a profile (a name given without "#") for a
 // store's definitions, a data set's fields and a grid's columns. A field that is
@@ -43,7 +43,7 @@ void ApplyProfileToDataSet(const QString& Profile, TNDataSet* DataSet);
 void ApplyProfileToGrid(const QString& Profile, TNDBGrid* Grid);
 // The caption of a classification field.
 QString GetProfileFieldCaption(const QString& FieldName);
-}
+} // namespace Budget_dm
 
 // ---- line keys -----------------------------------------------------------------
 //
@@ -65,13 +65,13 @@ namespace Budget_dm {
 
 QString GetProfileKey(const QStringList& FieldList, TNDataSet* DataSet, TStrings* Pairs = nullptr,
                       const QString& Default = QStringLiteral("0"));
-QString GetProfileKey(const QStringList& FieldList, TNDataStore* Store, int RowIndex, TStrings* Pairs = nullptr,
-                      const QString& Default = QStringLiteral("0"));
-QString GetProfileKey(const QStringList& FieldList, const IXMLDOMElement& Element, TStrings* Pairs = nullptr,
-                      const QString& Default = QStringLiteral("0"));
+QString GetProfileKey(const QStringList& FieldList, TNDataStore* Store, int RowIndex,
+                      TStrings* Pairs = nullptr, const QString& Default = QStringLiteral("0"));
+QString GetProfileKey(const QStringList& FieldList, const IXMLDOMElement& Element,
+                      TStrings* Pairs = nullptr, const QString& Default = QStringLiteral("0"));
 // The reference's chosen record; a field it lacks is an empty value.
-QString GetProfileKey(const QStringList& FieldList, IReference* Reference, TStrings* Pairs = nullptr,
-                      const QString& Default = QStringLiteral("0"));
+QString GetProfileKey(const QStringList& FieldList, IReference* Reference,
+                      TStrings* Pairs = nullptr, const QString& Default = QStringLiteral("0"));
 
 bool LocateByKey(TNDataStore* Store, const TStrings& Key, int& RecIdx);
 bool LocateByKey(TNDataStore* Store, const QString& Key, int& RecIdx);
@@ -86,25 +86,18 @@ void InvalidateKeyIndex(TNDataStore* Store);
 // lookup field sorts by the data field it is keyed on, when the data set has it.
 // FieldSettings and Extra are the profile-style settings texts the callers pass
 // ("PURPOSEFULGRANT_ID=20"); they name display widths and change no sort order.
-void AuBuGridGetSortField(TNDataSet* DataSet, const QString& FieldSettings, const QString& Extra, TField*& Field);
+void AuBuGridGetSortField(TNDataSet* DataSet, const QString& FieldSettings, const QString& Extra,
+                          TField*& Field);
 
-}
+} // namespace Budget_dm
 
-// ---- profile fields in stores, data sets and rows --------------------------------
-//
-// A profile's fields as the budget client adds them to a document's store and
-// data set: "_ID" fields are 64-bit integers, every other field (the
-// classification codes) text of 20; a field already there stays as it is.
-// Extra holds "NAME=width" settings that give data set fields a display width.
-// A profile name may start with "#".
+// ---- values of a document's row -------------------------------------------------
 namespace Budget_dm {
-void ApplyProfileToDataStoreFields(TNDataStore* Store, const QString& Profile);
-void ApplyProfileToDataSet(TNDataSet* DataSet, const QString& Profile, bool Visible = true,
-                           const QString& Extra = QString());
 // Writes Value into each field of FieldsText (a field list, entries split by
 // Sep, "#" profiles expanded) of the current row, putting it in edit state;
 // a field the data set lacks is skipped.
-void SetValues(const QString& FieldsText, const QString& Value, TNDataSet* DataSet, const QString& Sep);
+void SetValues(const QString& FieldsText, const QString& Value, TNDataSet* DataSet,
+               const QString& Sep);
 // Writes each NAME=VALUE pair into the current row; a field the data set lacks
 // is skipped, an empty value clears the field.
 void SetValues(const TStrings& Pairs, TNDataSet* DataSet);
@@ -118,8 +111,7 @@ QString GetProfileValues(const QStringList& FieldList, TNDataSet* DataSet);
 // `BudgetDM`: the current budget's facts that the expense windows ask for. A
 // built-in instance (a one-year budget, nothing committed) serves until the host
 // installs its own.
-class TBudgetDM
-{
+class TBudgetDM {
 public:
     // 3 = a three-year budget.
     int GetBudgetPeriod() const { return FBudgetPeriod; }

@@ -27,13 +27,13 @@ protected:
         store.FieldData().Add("ID", dtLong);
         store.FieldData().Add("RECIPIENT_ID", dtLong);
         store.FieldData().Add("FINSOURCE_ID", dtLong);
-        Budget_dm::ApplyProfileToDataStoreFields(&store, "#EXPENSE_KBK");
+        Budget_dm::ApplyProfileToDataStoreFields("#EXPENSE_KBK", &store);
         store.Open();
         store.AddRow(TNRow{"5", "11", "", "0102", "851", "7"});
         cds.AddField<TLargeintField>("ID");
         cds.AddField<TLargeintField>("RECIPIENT_ID");
         cds.AddField<TLargeintField>("FINSOURCE_ID");
-        Budget_dm::ApplyProfileToDataSet(&cds, "EXPENSE_KBK", true, "KFSR_CODE=6");
+        Budget_dm::ApplyProfileToDataSet("EXPENSE_KBK", &cds);
         cds.SetDataStore(&store);
         cds.Open();
     }
@@ -42,19 +42,6 @@ protected:
     TNDataStore store;
     TNDataSet cds;
 };
-
-TEST_F(DocumentRowTest, ProfileFieldsByKind)
-{
-    ASSERT_EQ(store.FieldCount(), 6);
-    EXPECT_EQ(store.FieldData().Find("KFSR_CODE")->DataType(), dtString);
-    EXPECT_EQ(store.FieldData().Find("PURPOSEFULGRANT_ID")->DataType(), dtLong);
-    EXPECT_EQ(cds.FieldByName("KFSR_CODE")->ClassName(), "TStringField");
-    EXPECT_EQ(cds.FieldByName("PURPOSEFULGRANT_ID")->ClassName(), "TLargeintField");
-    EXPECT_EQ(cds.FieldByName("KFSR_CODE")->DisplayWidth(), 6);
-    // Applying again adds nothing.
-    Budget_dm::ApplyProfileToDataStoreFields(&store, "EXPENSE_KBK");
-    EXPECT_EQ(store.FieldCount(), 6);
-}
 
 TEST_F(DocumentRowTest, ValuesIntoAndOutOfTheRow)
 {

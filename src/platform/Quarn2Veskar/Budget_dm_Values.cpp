@@ -1,51 +1,9 @@
 #include "Brondal/NDataSet.h"
-#include "Brondal/NDataStore.h"
 #include "Brondal/Nerror.h"
 #include "Quarn2Veskar/Budget_dm.h"
 #include "rtl/StringList.h"
 
 namespace Budget_dm {
-
-namespace {
-
-bool IsIdField(const QString& Name)
-{
-    return Name.endsWith(QLatin1String("_ID"));
-}
-
-QString ProfileList(const QString& Profile)
-{
-    return Profile.startsWith(QLatin1Char('#')) ? Profile : QLatin1Char('#') + Profile;
-}
-
-} // namespace
-
-void ApplyProfileToDataStoreFields(TNDataStore* Store, const QString& Profile)
-{
-    for (const QString& name : ExpandFieldList(ProfileList(Profile)))
-        if (!Store->FieldData().Find(name))
-            Store->FieldData().Add(name, IsIdField(name) ? dtLong : dtString, 20);
-}
-
-void ApplyProfileToDataSet(TNDataSet* DataSet, const QString& Profile, bool Visible,
-                           const QString& Extra)
-{
-    TStringList settings;
-    settings.SetCommaText(Extra);
-    for (const QString& name : ExpandFieldList(ProfileList(Profile))) {
-        TField* field = DataSet->FindField(name);
-        if (!field) {
-            if (IsIdField(name))
-                field = DataSet->AddField<TLargeintField>(name);
-            else
-                field = DataSet->AddField<TStringField>(name);
-            field->SetVisible(Visible);
-        }
-        const int width = settings.Values(name).toInt();
-        if (width > 0)
-            field->SetDisplayWidth(width);
-    }
-}
 
 void SetValues(const QString& FieldsText, const QString& Value, TNDataSet* DataSet,
                const QString& Sep)
