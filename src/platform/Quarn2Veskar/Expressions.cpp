@@ -1,5 +1,7 @@
 #include "Quarn2Veskar/Expressions.h"
 
+#include "Brondal/NDataSet.h"
+
 #include "Brondal/NDataStore.h"
 
 QString TXMLValueAccessor::GetAsString(const QString& FieldName)
@@ -81,4 +83,19 @@ void TCalcField::Evaluate(TAbstractValueAccessor* Accessor, int RowID)
 {
     const Variant value = FExpression ? FExpression->Evaluate(Accessor, RowID) : Variant::Null();
     Accessor->SetAsString(FName, VarToStr(value));
+}
+
+Variant TDataSetValueAccessor::GetValue(const QString& FieldName)
+{
+    const TField* field = FDataSet ? FDataSet->FindField(FPrefix + FieldName) : nullptr;
+    return field ? field->Value() : Variant::Null();
+}
+
+void TDataSetValueAccessor::SetAsString(const QString& FieldName, const QString& Value)
+{
+    TField* field = FDataSet ? FDataSet->FindField(FPrefix + FieldName) : nullptr;
+    if (!field)
+        return;
+    FDataSet->Edit();
+    field->SetAsString(Value);
 }

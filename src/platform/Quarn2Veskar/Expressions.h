@@ -76,6 +76,22 @@ private:
     bool FDirty = false;
 };
 
+class TNDataSet;
+
+// The current row of a data set: field Prefix + name. A field the data set
+// lacks reads as Null and is not written; a write puts the row in edit state.
+class TDataSetValueAccessor : public TAbstractValueAccessor
+{
+public:
+    TDataSetValueAccessor(TNDataSet* DataSet, QString Prefix) : FDataSet(DataSet), FPrefix(std::move(Prefix)) {}
+    Variant GetValue(const QString& FieldName) override;
+    void SetAsString(const QString& FieldName, const QString& Value) override;
+
+private:
+    TNDataSet* FDataSet;
+    QString FPrefix;
+};
+
 // A calculated field of a line: its expression's value written under Name.
 class TCalcField
 {

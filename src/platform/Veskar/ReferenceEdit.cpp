@@ -382,6 +382,12 @@ void TDBReferenceEdit::LoadFromField()
     }
     SetModified(false);
     ShowValue(value, text);
+    // A code editor shows the field's code laid out for its mask, as a pick would.
+    if (!value.IsNull() && !EditMask().isEmpty() && OnRefToEdit()) {
+        Variant shown = text;
+        DoRefToEdit(shown, false);
+        ShowValue(value, VarToStr(shown));
+    }
 }
 
 void TDBReferenceEdit::ChangeValue(const Variant& Value, const QString& Text)
