@@ -463,23 +463,8 @@ void TLineFrame::CreateActions()
         {&TLineFrame::actAmtPaste, qaactAmtPaste},
         {&TLineFrame::actAmtStornoPaste, qaactAmtStornoPaste},
     };
-    for (const auto& [member, qaction] : kActions) {
-        auto* action = new TAction(this);
-        action->SetName(qaction->objectName().mid(2));   // "qaInfoAction" -> "InfoAction"
-        action->SetActionList(LineFrameActions);
-        // A check-type action: read before the link pushes the action's state into the QAction.
-        const bool checkable = qaction->isCheckable();
-        new TActionLink(action, qaction, true);
-        // The hint is its own property: a tooltip equal to the caption would read as none.
-        action->SetHint(qaction->property("hint").toString());
-        const QVariant image = qaction->property("imageIndex");
-        if (image.isValid())
-            action->SetImageIndex(image.toInt());
-        action->SetAutoCheck(checkable);
-        qaction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(qaction);
-        this->*member = action;
-    }
+    for (const auto& [member, qaction] : kActions)
+        this->*member = LinkFormAction(this, LineFrameActions, qaction, this);
 }
 
 void TLineFrame::CreateMenus()

@@ -142,21 +142,8 @@ void TEstTreeFrame::CreateActions()
         {&TEstTreeFrame::UnselectChildAction, qaUnselectChildAction},
         {&TEstTreeFrame::UnselectDirectChildAction, qaUnselectDirectChildAction},
     };
-    for (const auto& [member, qaction] : kActions) {
-        auto* action = new TAction(this);
-        action->SetName(qaction->objectName().mid(2));
-        action->SetActionList(alEstTree);
-        const bool checkable = qaction->isCheckable();
-        new TActionLink(action, qaction, true);
-        action->SetHint(qaction->property("hint").toString());
-        const QVariant image = qaction->property("imageIndex");
-        if (image.isValid())
-            action->SetImageIndex(image.toInt());
-        action->SetAutoCheck(checkable);
-        qaction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(qaction);
-        this->*member = action;
-    }
+    for (const auto& [member, qaction] : kActions)
+        this->*member = LinkFormAction(this, alEstTree, qaction, this);
     auto bind = [](TAction* action, auto handler) {
         action->OnExecute = [handler](TComponent*) { handler(); };
     };

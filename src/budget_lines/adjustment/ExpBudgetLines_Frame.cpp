@@ -106,19 +106,7 @@ void TfrExpBudgetLines::CreateComponents()
 
 TAction* TfrExpBudgetLines::LinkAction(QAction* QtAction)
 {
-    auto* action = new TAction(this);
-    action->SetName(QtAction->objectName().mid(2));   // "qaRefreshAction" -> "RefreshAction"
-    action->SetActionList(FrameActionsList);
-    const bool checkable = QtAction->isCheckable();
-    new TActionLink(action, QtAction, true);
-    action->SetHint(QtAction->property("hint").toString());
-    const QVariant image = QtAction->property("imageIndex");
-    if (image.isValid())
-        action->SetImageIndex(image.toInt());
-    action->SetAutoCheck(checkable);
-    QtAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(QtAction);
-    return action;
+    return LinkFormAction(this, FrameActionsList, QtAction, this);
 }
 
 void TfrExpBudgetLines::LinkActions(std::initializer_list<std::pair<TAction* TfrExpBudgetLines::*, QAction*>> Actions)

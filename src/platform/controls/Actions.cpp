@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 
 namespace {
@@ -313,4 +314,23 @@ bool TActionUpdatePump::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+TAction* LinkFormAction(TComponent* Owner, TActionList* List, QAction* QtAction, QWidget* Window)
+{
+    auto* action = new TAction(Owner);
+    action->SetName(QtAction->objectName().mid(2));
+    action->SetActionList(List);
+    // A check-type action: read before the link pushes the action's state into the QAction.
+    const bool checkable = QtAction->isCheckable();
+    new TActionLink(action, QtAction, true);
+    // The hint is its own property: a tooltip equal to the caption would read as none.
+    action->SetHint(QtAction->property("hint").toString());
+    const QVariant image = QtAction->property("imageIndex");
+    if (image.isValid())
+        action->SetImageIndex(image.toInt());
+    action->SetAutoCheck(checkable);
+    QtAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    Window->addAction(QtAction);
+    return action;
 }

@@ -175,6 +175,12 @@ private:
     QPointer<QAbstractButton> FButton;
 };
 
+// The action of a form's QAction ("qaRefreshAction" gives "RefreshAction"),
+// owned by Owner and listed in List: it takes the QAction's caption, hint,
+// shortcut, image and check style, and Window (the form) gets the QAction so
+// its shortcut works there.
+TAction* LinkFormAction(TComponent* Owner, TActionList* List, QAction* QtAction, QWidget* Window);
+
 // Runs the update pass of every action list from a zero-timer after input
 // events, as VCL does at idle. The demo installs one on the application.
 class TActionUpdatePump : public QObject
