@@ -42,6 +42,8 @@ namespace {
 
 const char* EstimateFile = "estimate_blank.xml";
 
+} // namespace
+
 // Answers the estimate read with the sample estimate of that ID.
 void AnswerEstimateReads(EmulatedServer& Server, const QString& SampleDir)
 {
@@ -62,6 +64,8 @@ void AnswerEstimateReads(EmulatedServer& Server, const QString& SampleDir)
                   return EmulatedServer::ErrorAnswer(QStringLiteral("Запись не найдена"));
               });
 }
+
+namespace {
 
 void PrintRules(const TRuleList* Rules, int Depth, QTextStream& Out)
 {

@@ -13,6 +13,9 @@ namespace BlankDemo {
 // The sample budget's segment masks, for the codes the host has not registered.
 void RegisterCodeMasks();
 
+// Answers the estimate reads on Server from the sample estimates with their blanks.
+void AnswerEstimateReads(EmulatedServer& Server, const QString& SampleDir);
+
 // Registers the codes' masks the blank needs, answers the estimate read on
 // Server and prints the blank of the sample estimate to Out, one rule a line,
 // indented by its depth. A failure is printed, not raised.

@@ -3,6 +3,7 @@
 // renders each window to DIR as PNG instead.
 #include "host/demo/AdjustmentLinesWindow.h"
 #include "host/demo/BlankDemo.h"
+#include "host/demo/BudgetCodeDemo.h"
 #include "host/demo/EstimateTreeWindow.h"
 #include "Veskar/SysDM.h"
 #include "host/demo/LineControlsDemo.h"
@@ -140,6 +141,8 @@ int main(int argc, char** argv)
         }
     }
     BlankDemo::PrintSampleBlank(QStringLiteral(QUARN2_SAMPLE_DIR), out);
+    for (auto& editor : BudgetCodeDemo::Run(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), out))
+        windows.push_back(std::move(editor));
 
     int rc = 0;
     if (snapshot) {

@@ -10,7 +10,10 @@
 #include "budget_lines/adjustment/EditableExpBudgetLines_Frame.h"
 #include "budget_lines/adjustment/ExpBudgetLines_Frame.h"
 #include "budget_lines/adjustment/TreeBudgetLineEdit_Frame.h"
+#include "documents/BudgetCodeAssDocument_Form.h"
+#include "documents/BudgetCodeDocument_Form.h"
 #include "documents/EstimateTree_Frame.h"
+#include "reference/EstBlankProcessor.h"
 
 #include <QString>
 #include <iterator>
@@ -18,6 +21,7 @@
 // Every exported class of the module, in the order of its subsystems.
 // Each window, frame, data module and action adds its own line here.
 static const TExportedClass kExportedClasses[] = {
+    {"TEstimateBlankProcessor", TExportedKind::Object, &ClassTable::Factory<TEstimateBlankProcessor>},
     {"TfrmDisabledChecks", TExportedKind::Dialog, &ClassTable::Factory<TfrmDisabledChecks>},
     {"TfrmContractControls", TExportedKind::Dialog, &ClassTable::Factory<TfrmContractControls>},
     {"TfrmYearLimitPeriods", TExportedKind::Dialog, &ClassTable::Factory<TfrmYearLimitPeriods>},
@@ -29,6 +33,8 @@ static const TExportedClass kExportedClasses[] = {
     {"TfrTreeBudgetLineEdit", TExportedKind::Frame, &ClassTable::Factory<TfrTreeBudgetLineEdit>},
     {"TfrmAdjustmentBase", TExportedKind::Form, &ClassTable::Factory<TfrmAdjustmentBase>},
     {"TEstTreeFrame", TExportedKind::Frame, &ClassTable::Factory<TEstTreeFrame>},
+    {"TBudgetCodeDocumentForm", TExportedKind::Form, &ClassTable::Factory<TBudgetCodeDocumentForm>},
+    {"TBudgetCodeAssDocumentForm", TExportedKind::Form, &ClassTable::Factory<TBudgetCodeAssDocumentForm>},
 };
 
 extern "C" {

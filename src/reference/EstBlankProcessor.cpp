@@ -41,7 +41,10 @@ qint64 ToInt64(const Variant& Value, qint64 Default)
 
 } // namespace
 
-TEstimateBlankProcessor::TEstimateBlankProcessor() : FBlank(new TBlank) {}
+TEstimateBlankProcessor::TEstimateBlankProcessor(TComponent* owner)
+    : TComponent(owner), FBlank(new TBlank)
+{
+}
 
 TEstimateBlankProcessor::~TEstimateBlankProcessor()
 {

@@ -11,6 +11,7 @@
 // comes down however the bracket ends.
 
 #include "reference/PlanDoc_Utils.h"
+#include "rtl/Component.h"
 #include "xml/XmlDom.h"
 
 #include <QPointer>
@@ -28,7 +29,9 @@ class TNDataSet;
 class TQvTreeView;
 class TTreeNode;
 
-class TEstimateBlankProcessor {
+// A component with no owner by default, so the host can create it through the
+// class table and a window can hold it as its own.
+class TEstimateBlankProcessor : public TComponent {
 public:
     using TGetIsReadOnlyEvent = std::function<bool()>;
     using TGetCanChangeBlankEvent = std::function<bool()>;
@@ -39,9 +42,10 @@ public:
     using TGetPurposefulgrantFromControlsEvent = std::function<QString()>;
     using TProcessorNotifyEvent = std::function<void(TEstimateBlankProcessor* Sender)>;
 
-    TEstimateBlankProcessor();
+    explicit TEstimateBlankProcessor(TComponent* owner = nullptr);
     // Gives the tree back its own change and changing handlers.
-    virtual ~TEstimateBlankProcessor();
+    ~TEstimateBlankProcessor() override;
+    QString ClassName() const override { return QStringLiteral("TEstimateBlankProcessor"); }
     TEstimateBlankProcessor(const TEstimateBlankProcessor&) = delete;
     TEstimateBlankProcessor& operator=(const TEstimateBlankProcessor&) = delete;
 

@@ -7,6 +7,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
+TCoordinateForm::TCoordinateForm(QWidget* parent) : TCoordinateForm(static_cast<TComponent*>(nullptr), parent) {}
+
 TCoordinateForm::TCoordinateForm(TComponent* owner, QWidget* parent)
     : QWidget(parent), TComponent(owner), FLayout(new QGridLayout(this))
 {

@@ -19,6 +19,8 @@ class TDBReferenceEdit;
 class TCoordinateForm : public QWidget, public TComponent {
     Q_OBJECT
 public:
+    // A form's .ui makes the panel without an owner (SetOwner gives one).
+    explicit TCoordinateForm(QWidget* parent = nullptr);
     explicit TCoordinateForm(TComponent* owner, QWidget* parent = nullptr);
     QString ClassName() const override { return QStringLiteral("TCoordinateForm"); }
     void SetName(const QString& name) override;

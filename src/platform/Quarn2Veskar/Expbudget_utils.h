@@ -62,6 +62,8 @@ void ShowExpBudgetAssEditor(const QString& Params);
 void ShowExpBudgetLimEditor(const QString& Params);
 void ShowExpBudgetDistribEditor(const QString& Params);
 void ShowExpBudgetLineInfo(qint64 ID);
+// The same window for a line given by its key text ("BUDGET_ID=..,KFSR_CODE=..").
+void ShowExpBudgetLineInfo(const QString& Key);
 
 // Sets up a classification code field of a data set for display: its text
 // is laid out by the code mask of its field (Budgetcodeutils::FormatCodeFieldEx).
@@ -75,6 +77,8 @@ public:
     virtual ~IExpBudgetWindows() = default;
     virtual void ShowEditor(TExpBudgetEditor Editor, const QString& Params) = 0;
     virtual void ShowLineInfo(qint64 ID) = 0;
+    // A host without the key form of the window shows nothing.
+    virtual void ShowLineInfoByKey(const QString& Key) { Q_UNUSED(Key); }
 };
 
 namespace Expbudget_utils {

@@ -28,6 +28,12 @@ void ShowExpBudgetLineInfo(qint64 ID)
         g_Windows->ShowLineInfo(ID);
 }
 
+void ShowExpBudgetLineInfo(const QString& Key)
+{
+    if (g_Windows)
+        g_Windows->ShowLineInfoByKey(Key);
+}
+
 void FormatCodeFieldView(TField* Field)
 {
     if (!Field)

@@ -1,0 +1,87 @@
+#include "host/demo/BudgetCodeDemo.h"
+
+#include "Quarn2Veskar/CoordinateForm.h"
+#include "Veskar/ReferenceEdit.h"
+#include "documents/BudgetCodeAssDocument_Form.h"
+#include "host/demo/BlankDemo.h"
+#include "host/demo/PluginLoader.h"
+#include "reference/EstBlankProcessor.h"
+#include "rtl/Exceptions.h"
+#include "tovel_lib_rt/QvTreeView.h"
+
+#include <QTextStream>
+
+namespace BudgetCodeDemo {
+
+namespace {
+
+// Budget line 1001 of the sample budget, as a notice editor hands it over.
+const char* const kLine =
+    R"(<BUDGETLINE ID="1001" ESTIMATE_ID="101" BUDGET_ID="1" RECIPIENT_ID="11" )"
+    R"(KFSR_CODE="0102" KCSR_CODE="9110000110" KVR_CODE="851" KESR_CODE="291" )"
+    R"(KADMR_CODE="901" KDF_CODE="00" KDE_CODE="000" KDR_CODE="000" PURPOSEFULGRANT_ID="7" )"
+    R"(CAN_CHANGE_BLANK="1" LINEGROUP_CODE="2" MEMGROUP_CODE="4" CAN_EDIT_GROUP="1" )"
+    R"(Q1_AMT="571750" Q2_AMT="571750" Q3_AMT="571750" Q4_AMT="571750"/>)";
+
+void PrintTree(const TQvTreeView* Tree, QTextStream& Out)
+{
+    for (TTreeNode* node : *Tree->Items())
+        Out << (node == Tree->Selected() ? "  > " : "    ")
+            << QString(node->Level() * 2, QLatin1Char(' ')) << node->Text() << Qt::endl;
+}
+
+void Type(TDBReferenceEdit* Editor, const QString& Keys, QTextStream& Out)
+{
+    const QString before = Editor->EditText();
+    Editor->TypeText(Keys);
+    Editor->Exit();
+    Out << "  " << Editor->Name() << " (маска " << Editor->EditMask()
+        << (Editor->ReadOnly() ? ", только чтение" : "") << "): набрано \"" << Keys
+        << "\": " << before << " -> " << Editor->EditText() << Qt::endl;
+}
+
+std::unique_ptr<QWidget> Open(const PluginLoader& Plugin, const char* ClassName, QTextStream& Out)
+{
+    const TExportedClass* exported = Plugin.Find(ClassName);
+    if (!exported)
+        throw Exception(QStringLiteral("модуль не экспортирует ") + QString::fromLatin1(ClassName));
+    TComponent* component = exported->Create(nullptr);
+    auto* form = dynamic_cast<TBudgetCodeDocumentForm*>(component);
+    if (!form) {
+        TComponent::Free(component);
+        throw Exception(QString::fromLatin1(ClassName) +
+                        QStringLiteral(" из модуля не является редактором строки"));
+    }
+    std::unique_ptr<QWidget> window(form);
+    form->Init(QStringLiteral("BUDGETLINE"), nullptr);
+    form->SetXMLData(QString::fromUtf8(kLine));
+    Out << ClassName << ": " << form->windowTitle() << Qt::endl;
+    Out << "  " << form->EstKindLabel->text() << "; правила бланка:" << Qt::endl;
+    PrintTree(form->tvRules, Out);
+    Type(form->CodesPanel->FinRefEditComponent(QStringLiteral("KFSR_CODE")), QStringLiteral("99"),
+         Out);
+    Type(form->CodesPanel->FinRefEditComponent(QStringLiteral("KVR_CODE")), QStringLiteral("3"),
+         Out);
+    form->OkAction()->Execute();
+    Out << "  Хост получает: " << form->GetXMLData() << Qt::endl;
+    return window;
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<QWidget>> Run(const PluginLoader& Plugin, EmulatedServer& Server,
+                                          const QString& SampleDir, QTextStream& Out)
+{
+    std::vector<std::unique_ptr<QWidget>> windows;
+    try {
+        BlankDemo::RegisterCodeMasks();
+        BlankDemo::AnswerEstimateReads(Server, SampleDir);
+        for (const char* name : {"TBudgetCodeDocumentForm", "TBudgetCodeAssDocumentForm"})
+            windows.push_back(Open(Plugin, name, Out));
+    } catch (const Exception& e) {
+        Out << "Редакторы бюджетной строки не показаны: " << e.Message() << Qt::endl;
+    }
+    return windows;
+}
+
+} // namespace BudgetCodeDemo
