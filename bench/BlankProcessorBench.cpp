@@ -11,7 +11,8 @@
 #include "reference/EstBlankProcessor.h"
 #include "tovel_lib_rt/QvTreeView.h"
 
-#include <QLabel>
+#include "bench/BlankBenchData.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -22,17 +23,11 @@ struct TProcessorRig {
     TNDataSet DataSet;
     TDataSource Source;
     TQvTreeView Tree;
-    QLabel Label;
     std::unique_ptr<TCoordinateForm> Panel;
     std::unique_ptr<TEstimateBlankProcessor> Processor;
     QString Blank;
 };
 TProcessorRig* Rig = nullptr;
-
-QString Digits(int value, int width)
-{
-    return QString::number(value).rightJustified(width, '0');
-}
 
 // Section s fixes KFSR; its rule r also fixes the first KCSR positions.
 QString BlankXml()
@@ -40,29 +35,20 @@ QString BlankXml()
     QString xml = QStringLiteral("<ESTIMATE ID=\"1\"><ESTBLANK>");
     int id = 0;
     for (int s = 0; s < 40; ++s) {
-        xml +=
-            QStringLiteral("<ESTBLANK ID=\"%1\" KFSR_MASK=\"%2**\"/>").arg(++id).arg(Digits(s, 2));
+        xml += QStringLiteral("<ESTBLANK ID=\"%1\" KFSR_MASK=\"%2**\"/>")
+                   .arg(++id)
+                   .arg(BlankBench::Digits(s, 2));
         for (int r = 0; r < 49; ++r)
             xml += QStringLiteral("<ESTBLANK ID=\"%1\" KFSR_MASK=\"%2**\" KCSR_MASK=\"%3*****\"/>")
                        .arg(++id)
-                       .arg(Digits(s, 2), Digits(r, 2));
+                       .arg(BlankBench::Digits(s, 2), BlankBench::Digits(r, 2));
     }
     return xml + QStringLiteral("</ESTBLANK></ESTIMATE>");
 }
 
 void SetUpRig()
 {
-    static const std::pair<const char*, const char*> segments[] = {
-        {"KFSR", "22"}, {"KCSR", "$34"}, {"KVR", "3"}, {"KESR", "3"},
-        {"KADMR", "3"}, {"KDF", "3"},    {"KDE", "3"}, {"KDR", "3"},
-    };
-    QStringList fields;
-    for (const auto& [type, mask] : segments) {
-        Budgetcodeutils::SetCodeType(type, mask, type);
-        fields << QString::fromLatin1(type) + "_CODE";
-    }
-    Budget_dm::SetProfile("EXPENSE_KBK_ONLY", fields);
-    Budget_dm::SetProfile("EXPENSE_KBK", fields);
+    BlankBench::SetUpSegments();
     Rig = new TProcessorRig;
     for (const char* name : {"ID", "ESTIMATE_ID", "RECIPIENT_ID"})
         Rig->Store.FieldData().Add(name, dtLong);
@@ -86,8 +72,7 @@ void SetUpRig()
         doc.loadXML(Rig->Blank);
         return doc.documentElement();
     };
-    Rig->Processor->Init(nullptr, Rig->Panel.get(), &Rig->Label, &Rig->Tree, &Rig->DataSet,
-                         QString());
+    Rig->Processor->Init(nullptr, Rig->Panel.get(), nullptr, &Rig->Tree, &Rig->DataSet, QString());
     Rig->Processor->SetNewEstimate(false);
 }
 

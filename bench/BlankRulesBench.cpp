@@ -4,43 +4,28 @@
 #include "Quarn2Veskar/Budgetcodeutils.h"
 #include "reference/PlanDoc_Utils.h"
 
+#include "bench/BlankBenchData.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
 
 namespace {
 
-void SetUpSegments()
-{
-    static const std::pair<const char*, const char*> segments[] = {
-        {"KFSR", "22"}, {"KCSR", "$34"}, {"KVR", "3"}, {"KESR", "3"},
-        {"KADMR", "3"}, {"KDF", "3"}, {"KDE", "3"}, {"KDR", "3"},
-    };
-    QStringList fields;
-    for (const auto& [type, mask] : segments) {
-        Budgetcodeutils::SetCodeType(type, mask, type);
-        fields << QString::fromLatin1(type) + "_CODE";
-    }
-    Budget_dm::SetProfile("EXPENSE_KBK_ONLY", fields);
-}
 
-QString Digits(int value, int width)
-{
-    return QString::number(value).rightJustified(width, '0');
-}
 
 // Rule i fixes KFSR and the first KCSR positions: 200 disjoint rules.
 TRule* BlankRule(int i)
 {
     auto* rule = new TRule(i + 1);
-    rule->Coords.SetValue("KFSR_CODE", Digits(i % 20, 2) + "**");
-    rule->Coords.SetValue("KCSR_CODE", Digits(i / 20, 2) + "*****");
+    rule->Coords.SetValue("KFSR_CODE", BlankBench::Digits(i % 20, 2) + "**");
+    rule->Coords.SetValue("KCSR_CODE", BlankBench::Digits(i / 20, 2) + "*****");
     return rule;
 }
 
 void BM_AcceptingRuleOfLines(benchmark::State& state)
 {
-    SetUpSegments();
+    BlankBench::SetUpSegments();
     TBlank blank;
     for (int i = 0; i < 200; ++i)
         blank.AddToTree_Check(BlankRule(i), false);
@@ -50,9 +35,9 @@ void BM_AcceptingRuleOfLines(benchmark::State& state)
     for (int i = 0; i < 100000; ++i) {
         IXMLDOMElement line = doc.createElement("LINE");
         line.setAttribute("RECIPIENT_ID", QString::number(1 + i % 50));
-        line.setAttribute("KFSR_CODE", Digits(i % 20, 2) + Digits(i % 7, 2));
-        line.setAttribute("KCSR_CODE", Digits((i / 20) % 10, 2) + Digits(i, 5));
-        line.setAttribute("KVR_CODE", Digits(i % 999, 3));
+        line.setAttribute("KFSR_CODE", BlankBench::Digits(i % 20, 2) + BlankBench::Digits(i % 7, 2));
+        line.setAttribute("KCSR_CODE", BlankBench::Digits((i / 20) % 10, 2) + BlankBench::Digits(i, 5));
+        line.setAttribute("KVR_CODE", BlankBench::Digits(i % 999, 3));
         auto rule = std::make_unique<TRule>(-1);
         rule->AssignFromBudgetLineXML(line);
         lines.push_back(std::move(rule));
@@ -69,7 +54,7 @@ BENCHMARK(BM_AcceptingRuleOfLines)->Unit(benchmark::kMillisecond);
 
 void BM_AddToTree2000(benchmark::State& state)
 {
-    SetUpSegments();
+    BlankBench::SetUpSegments();
     for (auto _ : state) {
         TRuleList root;
         // 100 wide rules, each later taking 19 narrower ones that came first.
@@ -77,7 +62,7 @@ void BM_AddToTree2000(benchmark::State& state)
             auto* rule = new TRule(i + 1);
             const int group = i / 20;
             const int item = i % 20;
-            rule->Coords.SetValue("KCSR_CODE", Digits(group, 3) + (item == 19 ? QString("****") : Digits(item, 4)));
+            rule->Coords.SetValue("KCSR_CODE", BlankBench::Digits(group, 3) + (item == 19 ? QString("****") : BlankBench::Digits(item, 4)));
             root.AddToTree(rule, false);
         }
         benchmark::DoNotOptimize(root.Count());

@@ -10,6 +10,8 @@
 #include "host/server/EmulatedServer.h"
 #include "host/testing/TestHost.h"
 #include "reference/EstBlankProcessor.h"
+#include "tests/documents/EstimateFixture.h"
+#include "tests/reference/BlankFixture.h"
 #include "tovel_lib_rt/QvTreeView.h"
 
 #include <QLabel>
@@ -29,36 +31,18 @@ const char* const kBlank = R"(<ESTIMATE ID="101"><ESTBLANK>
   <ESTBLANK ID="7" CAPTION="Без целевых" KFSR_MASK="1001" RECIPIENT_KIND="1" PURPOSEFULGRANT_KIND="1"/>
 </ESTBLANK></ESTIMATE>)";
 
-class BlankProcessorTest : public ::testing::Test {
+class BlankProcessorTest : public BlankFixture
+{
 protected:
     void SetUp() override
     {
-        Budgetcodeutils::ClearCodeTypes();
-        Budgetcodeutils::SetCodeType("KFSR", "22", "КФСР");
-        Budgetcodeutils::SetCodeType("KCSR", "$34", "КЦСР");
-        Budgetcodeutils::SetCodeType("KVR", "3", "КВР");
-        Budget_dm::ClearProfiles();
-        Budget_dm::SetProfile("EXPENSE_KBK_ONLY", {"KFSR_CODE", "KCSR_CODE", "KVR_CODE"});
-        Budget_dm::SetProfile("EXPENSE_KBK",
-                              {"KFSR_CODE", "KCSR_CODE", "KVR_CODE", "PURPOSEFULGRANT_ID"});
-        FPreviousSysDM = SysDM;
-        FSysDM.SetBudgetID(7);
-        SetSysDM(&FSysDM);
-        FClientDM.SetDefPurposefulGrant(7, 44);
-        InstallClientDM(&FClientDM);
+        BlankFixture::SetUp();
+        Budget_dm::SetProfile("EXPENSE_KBK", {"KFSR_CODE", "KCSR_CODE", "KVR_CODE", "PURPOSEFULGRANT_ID"});
         // The host's estimates: 101 and 102 of kind 2.
         ExpenseDM->Reset();
         ExpenseDM->AddEstKind(2, "Бюджетная смета");
-        QStringList columns;
-        for (int f = 0; f < ExpenseDM->Estimate()->FieldCount(); ++f)
-            columns << ExpenseDM->Estimate()->FieldData().Items(f).Name();
-        TEmulatedTable& estimates = TestHost().Server().AddTable("ESTIMATE", columns);
-        for (const char* id : {"101", "102"}) {
-            QStringList row;
-            for (const QString& column : columns)
-                row << (column == "ID" ? id : column == "ESTKIND_ID" ? "2" : "0");
-            estimates.AddRow(row);
-        }
+        AddEstimateRow(TestHost().Server(), {{"ID", "101"}, {"ESTKIND_ID", "2"}});
+        AddEstimateRow(TestHost().Server(), {{"ID", "102"}, {"ESTKIND_ID", "2"}});
 
         for (const char* name : {"ID", "ESTIMATE_ID", "BUDGET_ID", "RECIPIENT_ID", "FSR_ID"})
             store.FieldData().Add(name, dtLong);
@@ -91,11 +75,8 @@ protected:
         processor.reset();
         panel.reset();
         recipient.reset();
-        InstallClientDM(nullptr);
         ExpenseDM->Reset();
-        SetSysDM(FPreviousSysDM);
-        Budget_dm::ClearProfiles();
-        Budgetcodeutils::ClearCodeTypes();
+        BlankFixture::TearDown();
     }
 
     // One document row: "KFSR,KCSR,KVR,RECIPIENT,GRANT" ("" leaves a field empty).
@@ -117,9 +98,6 @@ protected:
                    : 0;
     }
 
-    TSysDM FSysDM;
-    TSysDM* FPreviousSysDM = nullptr;
-    TClientDM FClientDM;
     TNDataStore store;
     TNDataSet cds;
     TDataSource ds;

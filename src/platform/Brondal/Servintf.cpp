@@ -44,3 +44,34 @@ IXMLDOMDocument ParseResult(const QString& answer)
 }
 
 } // namespace Servintf
+
+namespace Servintf {
+
+namespace {
+
+void Collect(const IXMLDOMElement& element, TServerMessages& messages)
+{
+    const QString tag = element.tagName().toUpper();
+    if (tag == u"ERROR") {
+        const QString text = element.text().trimmed();
+        messages.Errors += text.isEmpty() ? QStringLiteral("Сервер сообщил об ошибке") : text;
+    } else if (tag == u"WARNING") {
+        messages.Warnings += element.text().trimmed();
+    } else if (tag == u"INFO") {
+        messages.Infos += element.text().trimmed();
+    }
+    for (const IXMLDOMElement& child : element.childElements())
+        Collect(child, messages);
+}
+
+} // namespace
+
+TServerMessages CollectMessages(const IXMLDOMElement& Root)
+{
+    TServerMessages messages;
+    if (Root)
+        Collect(Root, messages);
+    return messages;
+}
+
+} // namespace Servintf

@@ -11,6 +11,8 @@
 #include "Brondal/Nerror.h"
 #include "xml/XmlDom.h"
 
+#include <QStringList>
+
 namespace Servintf {
 
 // Sends the request synchronously and returns the answer text. A transport
@@ -22,6 +24,15 @@ QString ExecXML(const IXMLDOMNode& request);
 // The answer as a new document; raises ENError for an error answer and for
 // text that is not XML.
 IXMLDOMDocument ParseResult(const QString& answer);
+
+// The server's messages anywhere in an answer: the texts of its ERROR, WARNING
+// and INFO elements in document order (an ERROR without text reads
+// "Сервер сообщил об ошибке").
+struct TServerMessages
+{
+    QStringList Errors, Warnings, Infos;
+};
+TServerMessages CollectMessages(const IXMLDOMElement& Root);
 
 // True, with the message, when the document is an error answer.
 bool IsErrorAnswer(const IXMLDOMDocument& answer, QString* message = nullptr);

@@ -5,6 +5,7 @@
 #include "Brondal/NDataSet.h"
 #include "Brondal/NDataStore.h"
 #include "Brondal/Nerror.h"
+#include "Brondal/Servintf.h"
 #include "Brondal/Utils.h"
 #include "Quarn2Veskar/Budget_dm.h"
 #include "rtl/StringList.h"
@@ -32,26 +33,6 @@ void ApplyPairs(TNDataStore* store, const TStringList& pairs)
         if (!name.isEmpty())
             store->GetParam(name).SetAsString(pairs.ValueFromIndex(i));
     }
-}
-
-struct TServerMessages
-{
-    QStringList Errors, Warnings, Infos;
-};
-
-void Collect(const IXMLDOMElement& element, TServerMessages& messages)
-{
-    const QString tag = element.tagName().toUpper();
-    if (tag == u"ERROR") {
-        const QString text = element.text().trimmed();
-        messages.Errors += text.isEmpty() ? QStringLiteral("Сервер сообщил об ошибке") : text;
-    } else if (tag == u"WARNING") {
-        messages.Warnings += element.text().trimmed();
-    } else if (tag == u"INFO") {
-        messages.Infos += element.text().trimmed();
-    }
-    for (const IXMLDOMElement& child : element.childElements())
-        Collect(child, messages);
 }
 
 } // namespace
@@ -87,8 +68,7 @@ void ProcessResult(const IXMLDOMElement& Root, IClientObject*, TShowMethods Show
 {
     if (!Root)
         throw ENError(QStringLiteral("Сервер вернул некорректный ответ"));
-    TServerMessages messages;
-    Collect(Root, messages);
+    Servintf::TServerMessages messages = Servintf::CollectMessages(Root);
     if (ShowMethods.testFlag(smDefault)) {
         messages.Warnings.removeAll(QString());
         messages.Infos.removeAll(QString());

@@ -180,3 +180,65 @@ void TStdSimpleDocDBForm::PasteActionExecute(TComponent*)
         throw ENError(QStringLiteral("В буфере обмена нет строки для вставки"), -1);
     Paste(doc.documentElement());
 }
+
+// ---- TStdDocDBForm ----
+
+TStdDocDBForm::TStdDocDBForm(TComponent* owner, QWidget* parent)
+    : TStdSimpleDocDBForm(owner, parent)
+    , GenNumberAction(new TAction(this))
+    , MemOrderAction(new TAction(this))
+{
+    GenNumberAction->SetName(QStringLiteral("GenNumberAction"));
+    GenNumberAction->SetCaption(QStringLiteral("Номер"));
+    GenNumberAction->SetHint(QStringLiteral("Получить номер документа"));
+    GenNumberAction->SetActionList(ActionList());
+    GenNumberAction->OnExecute = [this](TComponent*) { GenNumberActionExecute(); };
+    MemOrderAction->SetName(QStringLiteral("MemOrderAction"));
+    MemOrderAction->SetCaption(QStringLiteral("Мемориальный ордер"));
+    MemOrderAction->SetVisible(false);
+    MemOrderAction->SetActionList(ActionList());
+}
+
+void TStdDocDBForm::Init(const QString& Name, IClientObject* Obj, int ClassNum, const QString& Params)
+{
+    FClassNum = ClassNum;
+    FParams = Params;
+    TStdSimpleDocDBForm::Init(Name, Obj);
+}
+
+void TStdDocDBForm::XMLToForm(const IXMLDOMElement& Element)
+{
+    TStdSimpleDocDBForm::XMLToForm(Element);
+    if (!IsPasting())
+        FVersion = Utils::GetIntAttr(Element, QStringLiteral("VERSION"));
+}
+
+void TStdDocDBForm::SetCurMode(int Mode)
+{
+    TStdSimpleDocDBForm::SetCurMode(Mode);
+    AfterEnabledChange(Mode != dmView);
+}
+
+void TStdDocDBForm::AfterEnabledChange(bool Value)
+{
+    PasteAction->SetEnabled(Value);
+    GenNumberAction->SetEnabled(Value && !FLimitedEdit);
+}
+
+void TStdDocDBForm::SetLimitedEdit(bool Value)
+{
+    FLimitedEdit = Value;
+    GenNumberAction->SetEnabled(CurMode() != dmView && !Value);
+}
+
+void TStdDocDBForm::GenNumberActionExecute()
+{
+    TField* number = cds_Doc_->FindField(QStringLiteral("DOC_NUMBER"));
+    if (!number || !OnGenerateNumber)
+        return;
+    const QString next = OnGenerateNumber(FClassNum);
+    if (next.isEmpty())
+        return;
+    cds_Doc_->Edit();
+    number->SetAsString(next);
+}

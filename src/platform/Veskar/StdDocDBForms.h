@@ -2,6 +2,7 @@
 // Document forms over a data set: the window's XML element lives in the one
 // row of a local store while the user edits it.
 //
+//   TStdDocDBForm        a document window over the same row (below).
 //   TStdSimpleDocDBForm  a line editor that the host (or a module window) opens
 //                        as a child object with one element: XMLToForm moves the
 //                        element's attributes into the row's fields of the same
@@ -16,6 +17,8 @@
 // and the Changed notification.
 
 #include "Veskar/StdForms.h"
+
+#include <functional>
 
 class TNDataStore;
 class TNDataSet;
@@ -77,4 +80,51 @@ private:
     bool FModified = false;
     int FPasting = 0;
     int FLoading = 0;
+};
+
+// A document window (a notice, an order): the header in str_Doc's row as the
+// simple form keeps it, plus the document class (ClassNum), its ID and
+// version, the element name of its requests, the current mode with the
+// enabling hook, the limited-edit state in which only some controls may
+// change, number generation and the memorandum-order action.
+class TStdDocDBForm : public TStdSimpleDocDBForm
+{
+    Q_OBJECT
+public:
+    explicit TStdDocDBForm(TComponent* owner, QWidget* parent = nullptr);
+    QString ClassName() const override { return QStringLiteral("TStdDocDBForm"); }
+
+    using TStdSimpleDocDBForm::Init;
+    virtual void Init(const QString& Name, IClientObject* Obj, int ClassNum, const QString& Params);
+    int ClassNum() const { return FClassNum; }
+    const QString& Params() const { return FParams; }
+    // The document element's name of the window's requests ("EXDOC").
+    QString DocElementName() const { return DocName(); }
+    qint64 DocumentID() const { return ObjectID(); }
+    qint64 DocumentVersion() const { return FVersion; }
+
+    // Also reads the document's version.
+    void XMLToForm(const IXMLDOMElement& Element) override;
+    // Mode 2 (view) disables editing through AfterEnabledChange(false).
+    void SetCurMode(int Mode) override;
+    virtual void AfterEnabledChange(bool Value);
+    bool LimitedEdit() const { return FLimitedEdit; }
+    // Under limited edit the number cannot be generated again.
+    void SetLimitedEdit(bool Value);
+
+    // The number beside the number editor: the host's generator gives the next
+    // number of the class, written into DOC_NUMBER.
+    TAction* const GenNumberAction;
+    TAction* const MemOrderAction;
+    std::function<QString(int ClassNum)> OnGenerateNumber;
+    // The framework's description control, which a window assigns.
+    QWidget* m_Description = nullptr;
+
+private:
+    void GenNumberActionExecute();
+
+    int FClassNum = 0;
+    QString FParams;
+    qint64 FVersion = 0;
+    bool FLimitedEdit = false;
 };

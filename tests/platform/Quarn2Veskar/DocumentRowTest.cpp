@@ -11,6 +11,7 @@
 #include "host/server/EmulatedServer.h"
 #include "host/testing/BudgetClientSetup.h"
 #include "host/testing/TestHost.h"
+#include "tests/documents/EstimateFixture.h"
 #include "rtl/StringList.h"
 #include "xml/XmlDom.h"
 
@@ -60,22 +61,8 @@ TEST_F(DocumentRowTest, ValuesIntoAndOutOfTheRow)
 
 TEST_F(DocumentRowTest, EstimateKindAndLineDefaults)
 {
-    EmulatedServer& server = TestHost().Server();
-    QStringList columns;
-    for (int f = 0; f < ExpenseDM->Estimate()->FieldCount(); ++f)
-        columns << ExpenseDM->Estimate()->FieldData().Items(f).Name();
-    TEmulatedTable& table = server.AddTable("ESTIMATE", columns);
-    const auto addEstimate = [&](const QString& id, const QString& kind, const QString& source) {
-        QStringList cells;
-        for (const QString& column : columns)
-            cells << (column == "ID"             ? id
-                      : column == "ESTKIND_ID"   ? kind
-                      : column == "FINSOURCE_ID" ? source
-                                                 : "0");
-        table.AddRow(cells);
-    };
-    addEstimate("101", "2", "30");
-    addEstimate("102", "0", "");
+    AddEstimateRow(TestHost().Server(), {{"ID", "101"}, {"ESTKIND_ID", "2"}, {"FINSOURCE_ID", "30"}});
+    AddEstimateRow(TestHost().Server(), {{"ID", "102"}, {"ESTKIND_ID", "0"}, {"FINSOURCE_ID", ""}});
     EXPECT_EQ(ExpenseDM->GetEstimateKind(101), "2");
     EXPECT_EQ(ExpenseDM->GetEstimateKind(102), "0");
     EXPECT_EQ(ExpenseDM->GetEstimateKind(999), "");
