@@ -1,6 +1,7 @@
 // Demo host: loads the plug-in through its export table, creates the windows it
 // can and shows them; with --snapshot DIR (the default without a display) it
 // renders each window to DIR as PNG instead.
+#include "host/demo/AdjustmentFormDemo.h"
 #include "host/demo/AdjustmentLinesWindow.h"
 #include "host/demo/BlankDemo.h"
 #include "host/demo/BudgetCodeDemo.h"
@@ -129,6 +130,10 @@ int main(int argc, char** argv)
         } else {
             out << "Строки корректировки не показаны: " << error << Qt::endl;
         }
+        if (auto form = AdjustmentFormDemo::Run(plugin, out, &error))
+            windows.push_back(std::move(form));
+        else
+            out << "Форма корректировки не показана: " << error << Qt::endl;
     }
     {
         QString error;
@@ -157,6 +162,8 @@ int main(int argc, char** argv)
                 out << adjustment->windowTitle() << Qt::endl << adjustment->Text() << Qt::endl;
             if (auto* tree = dynamic_cast<TEstimateTreeWindow*>(w.get()))
                 out << tree->windowTitle() << Qt::endl << tree->Text() << Qt::endl;
+            if (w->objectName() == QLatin1String("AdjustmentForm"))
+                out << w->windowTitle() << Qt::endl << AdjustmentFormDemo::Text(*w) << Qt::endl;
         }
         // The disabled-checks dialog of a sample line, and the grid after its OK.
         for (const auto& w : windows)
