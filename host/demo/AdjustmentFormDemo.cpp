@@ -19,23 +19,17 @@ struct TFormDeleter
     void operator()(QWidget* form) const { TComponent::Free(dynamic_cast<TComponent*>(form)); }
 };
 
-QString LowerLine(TfrTreeBudgetLineEdit* lower)
+// A line's triples: "<what> <ID>: лимиты amount / change / total; ассигнования ...".
+QString LineTriples(const QString& what, TNDataSet* lines)
 {
-    TNDataSet* lines = lower->cdsLines;
     auto text = [&](const char* name) { return lines->FieldByName(QString::fromLatin1(name))->DisplayText(); };
-    return QStringLiteral("строка %1: лимиты %2 / %3 / %4; ассигнования %5 / %6 / %7")
-        .arg(lines->FieldByName(QStringLiteral("ID"))->AsString(), text("ASSIGN_AMT"), text("DASSIGN_AMT"),
+    return QStringLiteral("%1 %2: лимиты %3 / %4 / %5; ассигнования %6 / %7 / %8")
+        .arg(what, lines->FieldByName(QStringLiteral("ID"))->AsString(), text("ASSIGN_AMT"), text("DASSIGN_AMT"),
              text("TASSIGN_AMT"), text("DISTRIB_AMT"), text("DDISTRIB_AMT"), text("TDISTRIB_AMT"));
 }
 
-QString UpperLine(TfrExpBudgetLines* upper)
-{
-    TNDataSet* lines = upper->cdsLines;
-    auto text = [&](const char* name) { return lines->FieldByName(QString::fromLatin1(name))->DisplayText(); };
-    return QStringLiteral("верхняя строка %1: лимиты %2 / %3 / %4; ассигнования %5 / %6 / %7")
-        .arg(lines->FieldByName(QStringLiteral("ID"))->AsString(), text("ASSIGN_AMT"), text("DASSIGN_AMT"),
-             text("TASSIGN_AMT"), text("DISTRIB_AMT"), text("DDISTRIB_AMT"), text("TDISTRIB_AMT"));
-}
+QString LowerLine(TfrTreeBudgetLineEdit* lower) { return LineTriples(QStringLiteral("строка"), lower->cdsLines); }
+QString UpperLine(TfrExpBudgetLines* upper) { return LineTriples(QStringLiteral("верхняя строка"), upper->cdsLines); }
 
 // The money columns first, wide enough for their amounts (the snapshot shows them).
 void MoneyFirst(TNDBGrid* grid)

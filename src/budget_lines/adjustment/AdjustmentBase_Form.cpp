@@ -91,17 +91,7 @@ void TfrmAdjustmentBase::CreateActions()
     FormActions = new TActionList(this);
     FormActions->SetName(QStringLiteral("FormActions"));
     FormActions->SetImages(ResModule::Images());
-    auto link = [this](QAction* qaction) {
-        auto* action = new TAction(this);
-        action->SetName(qaction->objectName().mid(2));
-        action->SetActionList(FormActions);
-        new TActionLink(action, qaction, true);
-        action->SetHint(qaction->property("hint").toString());
-        if (const QVariant image = qaction->property("imageIndex"); image.isValid())
-            action->SetImageIndex(image.toInt());
-        addAction(qaction);
-        return action;
-    };
+    auto link = [this](QAction* qaction) { return LinkFormAction(this, FormActions, qaction, this); };
     RefreshAction = link(qaRefreshAction);
     ClearFilterAction = link(qaClearFilterAction);
     setDirection = link(qasetDirection);
@@ -242,8 +232,7 @@ void TfrmAdjustmentBase::RefreshActionExecute(TComponent*)
 
 void TfrmAdjustmentBase::RefreshActionUpdate(TComponent* Sender)
 {
-    if (auto* action = dynamic_cast<TCustomAction*>(Sender))
-        action->SetEnabled(!frTreeBudgetLineEdit->IsModified());
+    EnableSender(Sender, !frTreeBudgetLineEdit->IsModified());
 }
 
 // ---- columns ---------------------------------------------------------------------------------------
@@ -553,8 +542,14 @@ void TfrmAdjustmentBase::CloseActionExecute(TComponent*)
 void TfrmAdjustmentBase::frTreeBudgetLineEditcdsLinesFilter(TNDataStore* Store, const TNRowRef& Row, bool& Accept)
 {
     frTreeBudgetLineEdit->cdsLinesFilter(Store, Row, Accept);
-    if (Accept && FParentIDFieldIndex >= 0)
-        Accept = Row[FParentIDFieldIndex] == QString::number(frTreeBudgetLineEdit->UpperBudgetLineID());
+    if (!Accept || FParentIDFieldIndex < 0)
+        return;
+    // The upper line's ID as text, once per upper line rather than per row.
+    if (const qint64 upper = frTreeBudgetLineEdit->UpperBudgetLineID(); upper != FFilterUpperID) {
+        FFilterUpperID = upper;
+        FFilterUpperText = QString::number(upper);
+    }
+    Accept = Row[FParentIDFieldIndex] == FFilterUpperText;
 }
 
 void TfrmAdjustmentBase::frTreeBudgetLineEditcdsLinesCalcFields(TNDataSet* DataSet)

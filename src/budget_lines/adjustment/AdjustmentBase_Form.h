@@ -149,4 +149,6 @@ private:
     QStringList FCheckColumns;
     // What edtEstimate showed before the pick, for a declined change.
     QString FOldEstimateText;
+    qint64 FFilterUpperID = -1;
+    QString FFilterUpperText = QStringLiteral("-1");
 };

@@ -67,10 +67,8 @@ void TChangeHandler::Change(TfrEditableExpBudgetLines* Sender, TField* Field)
             // The value goes to the store row itself, not through the data set.
             if (lines->State() == dsEdit || lines->State() == dsInsert)
                 lines->Cancel();
-            {
-                TNDataStore::TUpdateLock lock(frame->LinesDataStore);
-                frame->WriteCell(record, frame->LinesDataStore->GetFieldIndex(Field->FieldName()), text);
-            }
+            // One row changes: the data sets follow it without a rebuild.
+            frame->WriteCell(record, frame->LinesDataStore->GetFieldIndex(Field->FieldName()), text);
             Handle(record, Field);
             frame->AfterChange(Field);
         }
@@ -114,22 +112,8 @@ TfrDeltaBudgetLineEdit::TfrDeltaBudgetLineEdit(TComponent* owner, QWidget* paren
     DeltaEditModeAction->SetVisible(false);
     DeltaEditModeAction->OnExecute = [this](TComponent* Sender) { DeltaEditModeActionExecute(Sender); };
 
-    ServerDataDataStore = new TNDataStore(this);
-    ServerDataDataStore->SetName(QStringLiteral("ServerDataDataStore"));
-    ServerDataDataStore->SetProviderName(QStringLiteral("EXPBUDGETLINES"));
-    ServerDataDataStore->SetIndexFields(QStringLiteral("ID"));
-    ServerDataDataStore->SetPacketSize(-1);
-    ServerDataDataStore->SetHeadersUtilized(true);
-    ServerDataDataStore->OnIndexViolation = [this](TNIndexDef* Index, TNIndexViolationAction& Action) {
-        LinesDataStoreIndexViolation(Index, Action);
-    };
-    ServerDataDataStore->FieldData().Add(QStringLiteral("ID"), dtLong).FetchRequired = true;
-    ServerDataDataStore->FieldData().Add(QStringLiteral("ESTKIND_ID"), dtLong).Used = false;
-    ServerDataDataStore->FieldData().Add(QStringLiteral("LINEGROUP_CODE"), dtLong);
-    ServerDataDataStore->FieldData().Add(QStringLiteral("MEMGROUP_CODE"), dtLong);
-    ServerDataDataStore->Params().Add(QStringLiteral("ESTIMATE_ID"), dtLong).Utilized = true;
+    ServerDataDataStore = NewLinesStore(QStringLiteral("ServerDataDataStore"), QStringLiteral("EXPBUDGETLINES"), -1);
     ServerDataDataStore->Params().Add(QStringLiteral("PARENT_ESTIMATE_ID"), dtLong).Utilized = true;
-    ServerDataDataStore->HeadData().Add(QStringLiteral("RECORD_COUNT"), dtLong);
 }
 
 void TfrDeltaBudgetLineEdit::AfterConstruction()
@@ -503,23 +487,17 @@ void TfrDeltaBudgetLineEdit::SetChangeOf(int RecordIndex, const TDeltaColumn& Co
 void TfrDeltaBudgetLineEdit::AfterDeleteRow(int RecordIndex)
 {
     // The deleted line stays with a change that cancels its amount.
-    {
-        TNDataStore::TUpdateLock lock(LinesDataStore);
-        for (const TDeltaColumn* column : FDeltaColumns)
-            SetChangeOf(RecordIndex, *column, BcdToStr(-CellAmount(column->AmtFieldIndex, RecordIndex)));
-        CalcOneRow(RecordIndex);
-    }
+    for (const TDeltaColumn* column : FDeltaColumns)
+        SetChangeOf(RecordIndex, *column, BcdToStr(-CellAmount(column->AmtFieldIndex, RecordIndex)));
+    CalcOneRow(RecordIndex);
     TfrEditableExpBudgetLines::AfterDeleteRow(RecordIndex);
 }
 
 void TfrDeltaBudgetLineEdit::AfterUndeleteRow(int RecordIndex)
 {
-    {
-        TNDataStore::TUpdateLock lock(LinesDataStore);
-        for (const TDeltaColumn* column : FDeltaColumns)
-            SetChangeOf(RecordIndex, *column, QString());
-        CalcOneRow(RecordIndex);
-    }
+    for (const TDeltaColumn* column : FDeltaColumns)
+        SetChangeOf(RecordIndex, *column, QString());
+    CalcOneRow(RecordIndex);
     TfrEditableExpBudgetLines::AfterUndeleteRow(RecordIndex);
 }
 

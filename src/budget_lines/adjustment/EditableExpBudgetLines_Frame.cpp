@@ -425,31 +425,23 @@ void TfrEditableExpBudgetLines::cdsLinesAfterDelete(TNDataSet*) { SetModified(tr
 
 // ---- actions ------------------------------------------------------------------------------------------
 
-namespace {
-void Enable(TComponent* Sender, bool Enabled)
-{
-    if (auto* action = dynamic_cast<TCustomAction*>(Sender))
-        action->SetEnabled(Enabled);
-}
-} // namespace
-
-void TfrEditableExpBudgetLines::SaveActionUpdate(TComponent* Sender) { Enable(Sender, FModified && !GetReadOnly()); }
+void TfrEditableExpBudgetLines::SaveActionUpdate(TComponent* Sender) { EnableSender(Sender, FModified && !GetReadOnly()); }
 
 void TfrEditableExpBudgetLines::NewActionUpdate(TComponent* Sender)
 {
-    Enable(Sender, !GetReadOnly() && cdsLines->Active() && !FEditClientObjectName.isEmpty());
+    EnableSender(Sender, !GetReadOnly() && cdsLines->Active() && !FEditClientObjectName.isEmpty());
 }
 
 void TfrEditableExpBudgetLines::NewCopyActionUpdate(TComponent* Sender)
 {
-    Enable(Sender, !GetReadOnly() && cdsLines->Active() && !FEditClientObjectName.isEmpty() && !cdsLines->IsEmpty());
+    EnableSender(Sender, !GetReadOnly() && cdsLines->Active() && !FEditClientObjectName.isEmpty() && !cdsLines->IsEmpty());
 }
 
 void TfrEditableExpBudgetLines::EditActionUpdate(TComponent* Sender) { NewCopyActionUpdate(Sender); }
 
 void TfrEditableExpBudgetLines::DeleteActionUpdate(TComponent* Sender)
 {
-    Enable(Sender, !GetReadOnly() && cdsLines->Active() && !cdsLines->IsEmpty());
+    EnableSender(Sender, !GetReadOnly() && cdsLines->Active() && !cdsLines->IsEmpty());
 }
 
 void TfrEditableExpBudgetLines::SaveActionExecute(TComponent*)

@@ -252,6 +252,8 @@ private:
     // Runs fn with this frame's edit link locked.
     void Mirror(const std::function<void()>& fn);
     IClientObject* FindEditor(const QString& Name) const;
+    // The root of an editor's XML: an element named EditClientObjectName.
+    IXMLDOMElement NewEditorElement() const;
     // Creates the editor object of the kind EditClientObjectName, hands it xml and shows it.
     IDocument* OpenEditor(const QString& Name, const IXMLDOMElement& xml);
     void CloseEditor(const QString& Name);

@@ -330,6 +330,12 @@ void TfrEditableExpBudgetLines::GetEditXMLData(IXMLDOMElement& xml)
     SetAttributes(xml, attributes);
 }
 
+IXMLDOMElement TfrEditableExpBudgetLines::NewEditorElement() const
+{
+    IXMLDOMDocument doc = NewDocument();
+    return doc.appendChild(doc.createElement(FEditClientObjectName));
+}
+
 IClientObject* TfrEditableExpBudgetLines::FindEditor(const QString& Name) const
 {
     return GetObj() ? GetObj()->FindChild(Name) : nullptr;
@@ -368,8 +374,7 @@ void TfrEditableExpBudgetLines::NewActionExecute(TComponent*)
         editor->Show();
         return;
     }
-    IXMLDOMDocument doc = NewDocument();
-    IXMLDOMElement xml = doc.appendChild(doc.createElement(FEditClientObjectName));
+    IXMLDOMElement xml = NewEditorElement();
     GetNewXMLData(xml);
     OpenEditor(GetNewEditorName(), xml);
 }
@@ -384,8 +389,7 @@ void TfrEditableExpBudgetLines::EditActionExecute(TComponent*)
             return;
         CloseEditor(GetEditorName());
     }
-    IXMLDOMDocument doc = NewDocument();
-    IXMLDOMElement xml = doc.appendChild(doc.createElement(FEditClientObjectName));
+    IXMLDOMElement xml = NewEditorElement();
     GetEditXMLData(xml);
     OpenEditor(GetEditorName(), xml);
 }
@@ -395,8 +399,7 @@ void TfrEditableExpBudgetLines::NewCopyActionExecute(TComponent*)
     if (!GetObj())
         return;
     CloseEditor(GetNewEditorName());
-    IXMLDOMDocument doc = NewDocument();
-    IXMLDOMElement xml = doc.appendChild(doc.createElement(FEditClientObjectName));
+    IXMLDOMElement xml = NewEditorElement();
     if (const int record = CurrentRecord(); record >= 0)
         LinesDataStore->GetXMLRowLocal(record, xml);
     xml.removeAttribute(kIDAttribute);

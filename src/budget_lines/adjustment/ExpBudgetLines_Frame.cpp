@@ -45,22 +45,7 @@ TfrExpBudgetLines::~TfrExpBudgetLines()
 
 void TfrExpBudgetLines::CreateComponents()
 {
-    LinesDataStore = new TNDataStore(this);
-    LinesDataStore->SetName(QStringLiteral("LinesDataStore"));
-    LinesDataStore->SetProviderName(QStringLiteral("EXPBUDGLINES"));
-    LinesDataStore->SetIndexFields(QStringLiteral("ID"));
-    LinesDataStore->SetPacketSize(100);
-    LinesDataStore->SetHeadersUtilized(true);
-    LinesDataStore->OnIndexViolation = [this](TNIndexDef* Index, TNIndexViolationAction& Action) {
-        LinesDataStoreIndexViolation(Index, Action);
-    };
-    LinesDataStore->FieldData().Add(QStringLiteral("ID"), dtLong).FetchRequired = true;
-    LinesDataStore->FieldData().Add(QStringLiteral("ESTKIND_ID"), dtLong).Used = false;
-    LinesDataStore->FieldData().Add(QStringLiteral("LINEGROUP_CODE"), dtLong);
-    LinesDataStore->FieldData().Add(QStringLiteral("MEMGROUP_CODE"), dtLong);
-    // A declared param is one the frame's parameter text may set.
-    LinesDataStore->Params().Add(QStringLiteral("ESTIMATE_ID"), dtLong).Utilized = true;
-    LinesDataStore->HeadData().Add(QStringLiteral("RECORD_COUNT"), dtLong);
+    LinesDataStore = NewLinesStore(QStringLiteral("LinesDataStore"), QStringLiteral("EXPBUDGLINES"), 100);
 
     cdsLines = new TNDataSet(this);
     cdsLines->SetName(QStringLiteral("cdsLines"));
@@ -102,6 +87,27 @@ void TfrExpBudgetLines::CreateComponents()
     Grid->SetShowFindIfCharPressed(true);
     Grid->SetMainIndex(QStringLiteral("ID"));
     Grid->OnExit = [this](TComponent* Sender) { GridExit(Sender); };
+}
+
+TNDataStore* TfrExpBudgetLines::NewLinesStore(const QString& Name, const QString& Provider, int PacketSize)
+{
+    auto* store = new TNDataStore(this);
+    store->SetName(Name);
+    store->SetProviderName(Provider);
+    store->SetIndexFields(QStringLiteral("ID"));
+    store->SetPacketSize(PacketSize);
+    store->SetHeadersUtilized(true);
+    store->OnIndexViolation = [this](TNIndexDef* Index, TNIndexViolationAction& Action) {
+        LinesDataStoreIndexViolation(Index, Action);
+    };
+    store->FieldData().Add(QStringLiteral("ID"), dtLong).FetchRequired = true;
+    store->FieldData().Add(QStringLiteral("ESTKIND_ID"), dtLong).Used = false;
+    store->FieldData().Add(QStringLiteral("LINEGROUP_CODE"), dtLong);
+    store->FieldData().Add(QStringLiteral("MEMGROUP_CODE"), dtLong);
+    // A declared param is one the frame's parameter text may set.
+    store->Params().Add(QStringLiteral("ESTIMATE_ID"), dtLong).Utilized = true;
+    store->HeadData().Add(QStringLiteral("RECORD_COUNT"), dtLong);
+    return store;
 }
 
 TAction* TfrExpBudgetLines::LinkAction(QAction* QtAction)
@@ -394,8 +400,7 @@ void TfrExpBudgetLines::ShowDistribEditorExecute(TComponent*)
 
 void TfrExpBudgetLines::ShowEditorUpdate(TComponent* Sender)
 {
-    if (auto* action = dynamic_cast<TCustomAction*>(Sender))
-        action->SetEnabled(cdsLines->Active() && !cdsLines->IsEmpty());
+    EnableSender(Sender, cdsLines->Active() && !cdsLines->IsEmpty());
 }
 
 void TfrExpBudgetLines::InfoActionExecute(TComponent*)

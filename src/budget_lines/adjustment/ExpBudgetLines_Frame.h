@@ -162,6 +162,10 @@ protected:
     // The action-to-QAction pairs of a form definition, linked as the lines grid does.
     void LinkActions(std::initializer_list<std::pair<TAction* TfrExpBudgetLines::*, QAction*>> Actions);
     TAction* LinkAction(QAction* QtAction);
+    // A store of budget lines as the frames define them: ID, ESTKIND_ID (not
+    // used), the group codes, the param ESTIMATE_ID and RECORD_COUNT; its
+    // violations go to LinesDataStoreIndexViolation.
+    TNDataStore* NewLinesStore(const QString& Name, const QString& Provider, int PacketSize);
     // Drops a row from the link caches: the followers' lists for it and the
     // row from this frame's own lists.
     void ForgetLinkedRow(TBookmark Bookmark);

@@ -117,8 +117,7 @@ void TfrTreeBudgetLineEdit::GetNewLineAttributes(TStrings* Attributes)
 void TfrTreeBudgetLineEdit::NewActionUpdate(TComponent* Sender)
 {
     if (FUpperBudgetLineID <= 0) {
-        if (auto* action = dynamic_cast<TCustomAction*>(Sender))
-            action->SetEnabled(false);
+        EnableSender(Sender, false);
         return;
     }
     TfrDeltaBudgetLineEdit::NewActionUpdate(Sender);

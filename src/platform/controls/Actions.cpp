@@ -334,3 +334,9 @@ TAction* LinkFormAction(TComponent* Owner, TActionList* List, QAction* QtAction,
     Window->addAction(QtAction);
     return action;
 }
+
+void EnableSender(TComponent* Sender, bool Enabled)
+{
+    if (auto* action = dynamic_cast<TCustomAction*>(Sender))
+        action->SetEnabled(Enabled);
+}

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QAbstractButton>
 #include <QPointer>
+#include <QWidget>
 
 class TActionList;
 class TImageList;
@@ -160,6 +161,9 @@ private:
 
     QPointer<QAction> FQAction;
 };
+
+// Enables Sender when it is an action (the shared OnUpdate handlers).
+void EnableSender(TComponent* Sender, bool Enabled);
 
 // Binds a push or tool button to an action, as a VCL button's Action property:
 // the button shows the caption, hint, enabled and visible state, and a click
