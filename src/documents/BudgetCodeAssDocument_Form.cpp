@@ -6,7 +6,7 @@
 #include "Veskar/ReferenceEdit.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
-#include "tovel_lib_rt/QvDBNumEdit.h"
+#include "tovel_lib_rt/QvDBEdit.h"
 
 #include <QGroupBox>
 

@@ -13,6 +13,7 @@
 #include "documents/BudgetCodeAssDocument_Form.h"
 #include "documents/BudgetCodeDocument_Form.h"
 #include "documents/EstimateTree_Frame.h"
+#include "documents/ExDocDoc_Form.h"
 #include "reference/EstBlankProcessor.h"
 
 #include <QString>
@@ -35,6 +36,7 @@ static const TExportedClass kExportedClasses[] = {
     {"TEstTreeFrame", TExportedKind::Frame, &ClassTable::Factory<TEstTreeFrame>},
     {"TBudgetCodeDocumentForm", TExportedKind::Form, &ClassTable::Factory<TBudgetCodeDocumentForm>},
     {"TBudgetCodeAssDocumentForm", TExportedKind::Form, &ClassTable::Factory<TBudgetCodeAssDocumentForm>},
+    {"TExDocDocForm", TExportedKind::Form, &ClassTable::Factory<TExDocDocForm>},
 };
 
 extern "C" {

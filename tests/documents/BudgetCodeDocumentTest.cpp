@@ -13,7 +13,7 @@
 #include "host/testing/TestHost.h"
 #include "reference/EstBlankProcessor.h"
 #include "tests/documents/EstimateFixture.h"
-#include "tovel_lib_rt/QvDBNumEdit.h"
+#include "tovel_lib_rt/QvDBEdit.h"
 #include "tovel_lib_rt/QvTreeView.h"
 
 #include <gtest/gtest.h>

@@ -102,6 +102,8 @@ public:
     // its default financing source (0 when it has none).
     QString GetEstimateKind(qint64 ID);
     qint64 GetEstimateFinSource(qint64 ID);
+    // The estimate's organisation; 0 when the store lacks the estimate.
+    qint64 GetEstimateOrg(qint64 ID);
 
     // Estimates of organisations by estimate kind (2: the organisation's own
     // adjustment estimate), each with its budget and caption. 0 when none.

@@ -32,6 +32,12 @@ qint64 TExpenseDM::GetEstimateFinSource(qint64 ID)
                                                       record);
 }
 
+qint64 TExpenseDM::GetEstimateOrg(qint64 ID)
+{
+    const int record = EstimateRecord(ID);
+    return record < 0 ? 0 : FEstimateStore->GetAsLargeInt(FEstimateStore->GetFieldIndex(QStringLiteral("ORG_ID")), record);
+}
+
 namespace Expense_dm {
 
 void SetDefaultExpPurposefulGrant(TNDataSet* DataSet)

@@ -1,5 +1,8 @@
 #include "Veskar/Client_utils.h"
 
+#include "Veskar/ReferenceEdit.h"
+#include "tovel_lib_rt/QvDBEdit.h"
+
 #include "Brondal/NDBGrid.h"
 
 namespace Client_utils {
@@ -79,6 +82,24 @@ void SyncGridsColumns(TNDBGrid* Src, TNDBGrid* Dst)
     }
     while (to.Count() > from.Count())
         to.Delete(to.Count() - 1);
+}
+
+} // namespace Client_utils
+
+namespace Client_utils {
+
+void ApplyAllDBControls(TComponent* Owner)
+{
+    if (!Owner)
+        return;
+    for (int i = 0; i < Owner->ComponentCount(); ++i) {
+        TComponent* component = Owner->Components(i);
+        if (auto* reference = dynamic_cast<TCustomReferenceEdit*>(component))
+            reference->Commit();
+        else if (auto* edit = dynamic_cast<TQvDBEdit*>(component))
+            edit->Commit();
+        ApplyAllDBControls(component);
+    }
 }
 
 } // namespace Client_utils

@@ -1,53 +1,70 @@
-#include "tovel_lib_rt/QvDBNumEdit.h"
+#include "tovel_lib_rt/QvDBEdit.h"
 
 #include "rtl/Bcd.h"
 #include "rtl/Exceptions.h"
 #include "services/Guard.h"
 
-TQvDBNumEdit::TQvDBNumEdit(QWidget* parent) : QLineEdit(parent)
+TQvDBEdit::TQvDBEdit(QWidget* parent) : QLineEdit(parent)
 {
-    setAlignment(Qt::AlignRight);
     connect(this, &QLineEdit::textEdited, this, [this] { FModified = true; });
     connect(this, &QLineEdit::editingFinished, this, [this] { runGuarded([this] { Commit(); }); });
 }
 
-TQvDBNumEdit::~TQvDBNumEdit()
+TQvDBNumEdit::TQvDBNumEdit(QWidget* parent) : TQvDBEdit(parent)
+{
+    setAlignment(Qt::AlignRight);
+}
+
+void TQvDBNumEdit::CheckText(const QString& Typed) const
+{
+    if (Typed.isEmpty())
+        return;
+    TBcd value;
+    if (!TryStrToBcd(Typed, value))
+        throw Exception(QStringLiteral("\"%1\" не является числом").arg(Typed));
+    QString digits = Typed;
+    digits.remove(QLatin1Char('-'));
+    if (digits.section(QLatin1Char('.'), 0, 0).section(QLatin1Char(','), 0, 0).size() > FDigits)
+        throw Exception(QStringLiteral("Число \"%1\" длиннее %2 знаков").arg(Typed).arg(FDigits));
+}
+
+TQvDBEdit::~TQvDBEdit()
 {
     TDataSource::SwitchBound(FDataSource, nullptr, this);
     if (FDataSet)
         FDataSet->RemoveObserver(this);
 }
 
-void TQvDBNumEdit::SetName(const QString& name)
+void TQvDBEdit::SetName(const QString& name)
 {
     TComponent::SetName(name);
     setObjectName(name);
 }
 
-void TQvDBNumEdit::SetDataSource(TDataSource* Source)
+void TQvDBEdit::SetDataSource(TDataSource* Source)
 {
     TDataSource::SwitchBound(FDataSource, Source, this);
     Rebind();
 }
 
-void TQvDBNumEdit::SetDataField(const QString& Name)
+void TQvDBEdit::SetDataField(const QString& Name)
 {
     FDataField = Name;
     LoadFromField();
 }
 
-TField* TQvDBNumEdit::Field() const
+TField* TQvDBEdit::Field() const
 {
     return FDataSet && !FDataField.isEmpty() ? FDataSet->FindField(FDataField) : nullptr;
 }
 
-void TQvDBNumEdit::Rebind()
+void TQvDBEdit::Rebind()
 {
     TNDataSet::SwitchObserved(FDataSet, FDataSource ? FDataSource->DataSet() : nullptr, this);
     LoadFromField();
 }
 
-void TQvDBNumEdit::LoadFromField()
+void TQvDBEdit::LoadFromField()
 {
     if (FWriting)
         return;
@@ -56,7 +73,7 @@ void TQvDBNumEdit::LoadFromField()
     QLineEdit::setText(field && !field->IsNull() ? field->AsString() : QString());
 }
 
-void TQvDBNumEdit::TypeText(const QString& Text)
+void TQvDBEdit::TypeText(const QString& Text)
 {
     if (isReadOnly())
         return;
@@ -64,7 +81,7 @@ void TQvDBNumEdit::TypeText(const QString& Text)
     FModified = true;
 }
 
-void TQvDBNumEdit::Commit()
+void TQvDBEdit::Commit()
 {
     if (!FModified)
         return;
@@ -74,17 +91,7 @@ void TQvDBNumEdit::Commit()
         return;
     const QString typed = text().trimmed();
     try {
-        TBcd value;
-        if (!typed.isEmpty()) {
-            if (!TryStrToBcd(typed, value))
-                throw Exception(QStringLiteral("\"%1\" не является числом").arg(typed));
-            QString digits = typed;
-            digits.remove(QLatin1Char('-'));
-            if (digits.section(QLatin1Char('.'), 0, 0).section(QLatin1Char(','), 0, 0).size() >
-                FDigits)
-                throw Exception(
-                    QStringLiteral("Число \"%1\" длиннее %2 знаков").arg(typed).arg(FDigits));
-        }
+        CheckText(typed);
         FWriting = true;
         if (FDataSet->State() == dsBrowse)
             FDataSet->Edit();
@@ -98,13 +105,13 @@ void TQvDBNumEdit::Commit()
     LoadFromField();
 }
 
-void TQvDBNumEdit::DataSetDestroyed(TNDataSet*)
+void TQvDBEdit::DataSetDestroyed(TNDataSet*)
 {
     FDataSet = nullptr;
     QLineEdit::clear();
 }
 
-void TQvDBNumEdit::DataSourceDestroyed(TDataSource*)
+void TQvDBEdit::DataSourceDestroyed(TDataSource*)
 {
     FDataSource = nullptr;
     TNDataSet::SwitchObserved(FDataSet, nullptr, this);

@@ -1,0 +1,453 @@
+#include "documents/ExDocDoc_Form.h"
+
+#include "Brondal/NDBGrid.h"
+#include "Brondal/NDataSet.h"
+#include "Brondal/NDataStore.h"
+#include "Brondal/Nerror.h"
+#include "Brondal/Utils.h"
+#include "Quarn2Veskar/Budget_dm.h"
+#include "Quarn2Veskar/Budgtreeutils.h"
+#include "Quarn2Veskar/Expbudget_utils.h"
+#include "Quarn2Veskar/Expense_dm.h"
+#include "Quarn2Veskar/Quarn2client_params.h"
+#include "Veskar/Client_utils.h"
+#include "Veskar/List_Frame.h"
+#include "Veskar/ReferenceEdit.h"
+#include "Veskar/SysDM.h"
+#include "controls/Menus.h"
+#include "reference/PlanDoc_Utils.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+#include "services/MessageBox.h"
+#include "tovel_lib_rt/QvDBEdit.h"
+
+#include <QScopeGuard>
+#include <QToolButton>
+
+namespace {
+
+const char* const kAmounts[] = {"Q1_AMT", "Q2_AMT", "Q3_AMT", "Q4_AMT", "YEAR_AMT"};
+const QString kProfile = QStringLiteral("EXPENSE_KBK");
+
+bool SpawnParam(const char* Name)
+{
+    return SysDM->GetSysParamValue(QString::fromLatin1(Name), true, QStringLiteral("0")) ==
+           QLatin1String("1");
+}
+
+IXMLDOMElement FirstDescendant(const IXMLDOMElement& Element, const QString& Tag)
+{
+    return IXMLDOMElement(Element.getElementsByTagName(Tag).item(0));
+}
+
+} // namespace
+
+TExDocDocForm::TExDocDocForm(TComponent* owner, QWidget* parent)
+    : TStdDocDBForm(owner, parent), fr_Exchange(new Tfr_List(this)),
+      ExchangeStore(new TNDataStore(this)), cdsExchange(new TNDataSet(this)),
+      dsExchange(fr_Exchange->DataSource), LineInfoAction(new TAction(this))
+{
+    setupUi(this);
+    for (TComponent* component :
+         std::initializer_list<TComponent*>{dbe_DocNumber, dbe_DocDate, cmb_OperType, cmb_Estimate,
+                                            ed_Sum, Ui::TExDocDocForm::m_Description, m_Remark})
+        component->SetOwner(this);
+    TStdDocDBForm::m_Description = Ui::TExDocDocForm::m_Description;
+    fr_Exchange->SetName(QStringLiteral("fr_Exchange"));
+    ItemsLayout->addWidget(fr_Exchange);
+    new TButtonActionLink(GenNumberAction, btnGenNumber);
+
+    cmb_OperType->SetName(QStringLiteral("cmb_OperType"));
+    cmb_OperType->SetRefName(QStringLiteral("CLASSOPER"));
+    cmb_OperType->SetResultField(QStringLiteral("CLASS_CAPTION"));
+    cmb_Estimate->SetName(QStringLiteral("cmb_Estimate"));
+    cmb_Estimate->SetRefName(QStringLiteral("ESTIMATE"));
+    cmb_Estimate->SetRefParams(QStringLiteral("ESTIMATES"));
+    cmb_Estimate->OnChange = [this](TComponent*) { cmb_EstimateChange(); };
+    const std::pair<QWidget*, const char*> bound[] = {
+        {dbe_DocNumber, "DOC_NUMBER"},
+        {dbe_DocDate, "DOC_DATE"},
+        {cmb_OperType, "OPERTYPE_ID"},
+        {cmb_Estimate, "ESTIMATE_ID"},
+        {ed_Sum, "AMOUNT"},
+        {Ui::TExDocDocForm::m_Description, "DESCRIPTION"},
+        {m_Remark, "REMARK"}};
+    for (const auto& [widget, field] : bound) {
+        if (auto* edit = qobject_cast<TQvDBEdit*>(widget)) {
+            edit->SetDataSource(ds_Doc);
+            edit->SetDataField(QString::fromLatin1(field));
+        } else if (auto* reference = qobject_cast<TDBReferenceEdit*>(widget)) {
+            reference->SetDataSource(ds_Doc);
+            reference->SetDataField(QString::fromLatin1(field));
+        } else if (auto* date = qobject_cast<TNDBDateEdit*>(widget)) {
+            date->SetDataSource(ds_Doc);
+            date->SetDataField(QString::fromLatin1(field));
+        }
+    }
+
+    str_Doc->SetIndexFields(QStringLiteral("ID"));
+    for (const char* name : {"ID", "VERSION", "OPERTYPE_ID"})
+        str_Doc->FieldData().Add(QString::fromLatin1(name), dtLong);
+    str_Doc->FieldData().Add(QStringLiteral("DOC_NUMBER"), dtString, 20);
+    str_Doc->FieldData().Add(QStringLiteral("DOC_DATE"), dtDateTime);
+    str_Doc->FieldData().Add(QStringLiteral("ESTIMATE_ID"), dtLong);
+    str_Doc->FieldData().Add(QStringLiteral("AMOUNT"), dtCurrency);
+    str_Doc->FieldData().Add(QStringLiteral("DESCRIPTION"), dtString, 255);
+    str_Doc->FieldData().Add(QStringLiteral("REMARK"), dtString, 255);
+    str_Doc->FieldData().Add(QStringLiteral("CARRY_STATUS"), dtLong);
+    const auto label = [](TField* field, const char* text, bool required = false) {
+        field->SetDisplayLabel(QString::fromUtf8(text));
+        field->SetRequired(required);
+        return field;
+    };
+    label(cds_Doc_->AddField<TStringField>(QStringLiteral("DESCRIPTION")), "Основание")
+        ->SetSize(255);
+    label(cds_Doc_->AddField<TLargeintField>(QStringLiteral("OPERTYPE_ID")), "Тип операции");
+    label(cds_Doc_->AddField<TLargeintField>(QStringLiteral("ESTIMATE_ID")), "Бланк расходов", true)
+        ->OnChange = [this](TField*) { cds_Doc_ESTIMATE_IDChange(); };
+    cds_Doc_->AddField<TLargeintField>(QStringLiteral("ID"));
+    cds_Doc_->AddField<TLargeintField>(QStringLiteral("VERSION"));
+    label(cds_Doc_->AddField<TStringField>(QStringLiteral("DOC_NUMBER")), "Номер", true)
+        ->SetSize(20);
+    label(cds_Doc_->AddField<TDateTimeField>(QStringLiteral("DOC_DATE")), "Дата", true);
+    label(cds_Doc_->AddField<TCurrencyField>(QStringLiteral("AMOUNT")), "Сумма")->SetReadOnly(true);
+    label(cds_Doc_->AddField<TStringField>(QStringLiteral("REMARK")), "Комментарий")->SetSize(255);
+
+    ExchangeStore->SetName(QStringLiteral("ExchangeStore"));
+    ExchangeStore->SetIndexFields(QStringLiteral("EXDOC_ID;LINE_NUMBER"));
+    for (const char* name : {"EXDOC_ID", "LINE_NUMBER", "BUDGET_ID", "RECIPIENT_ID"})
+        ExchangeStore->FieldData().Add(QString::fromLatin1(name), dtLong);
+    for (const char* name : kAmounts)
+        ExchangeStore->FieldData().Add(QString::fromLatin1(name), dtCurrency);
+    ExchangeStore->FieldData().Add(QStringLiteral("ESTIMATE_ID"), dtLong);
+    cdsExchange->SetName(QStringLiteral("cdsExchange"));
+    for (const char* name : {"EXDOC_ID", "LINE_NUMBER", "BUDGET_ID", "RECIPIENT_ID"})
+        cdsExchange->AddField<TLargeintField>(QString::fromLatin1(name));
+    for (int q = 0; q < 5; ++q) {
+        auto* field = cdsExchange->AddField<TCurrencyField>(QString::fromLatin1(kAmounts[q]));
+        field->SetDisplayLabel(q < 4 ? QStringLiteral("%1 кв.").arg(q + 1)
+                                     : QStringLiteral("Сумма год"));
+        field->SetDisplayFormat(QStringLiteral(",0.00"));
+    }
+    cdsExchange->AddField<TLargeintField>(QStringLiteral("ESTIMATE_ID"));
+    cdsExchange->SetDataStore(ExchangeStore);
+    fr_Exchange->DataSource->SetDataSet(cdsExchange);
+
+    LineInfoAction->SetName(QStringLiteral("LineInfoAction"));
+    LineInfoAction->SetCaption(QStringLiteral("Информация о строке"));
+    LineInfoAction->SetActionList(ActionList());
+    LineInfoAction->OnExecute = [this](TComponent*) { LineInfoActionExecute(); };
+    MemOrderAction->SetVisible(true);
+
+    // Each line action first needs the document's estimate.
+    for (TAction* action :
+         {fr_Exchange->NewAction, fr_Exchange->NewCopyAction, fr_Exchange->EditAction}) {
+        TNotifyEvent run = action->OnExecute;
+        action->OnExecute = [this, run](TComponent* sender) {
+            if (EstimateText().isEmpty())
+                Abort();
+            run(sender);
+        };
+    }
+}
+
+void TExDocDocForm::FormCreate()
+{
+    TStdDocDBForm::FormCreate();
+    auto* item = new TMenuItem(fr_Exchange->PopupMenu);
+    item->SetAction(LineInfoAction);
+    TMenuItem* items = fr_Exchange->PopupMenu->Items();
+    items->Insert(qMin(5, items->Count()), item);
+    LineInfoAction->SetShortCut(Quarn2ShortCuts::GetDocShowBudgInfo());
+    Budget_dm::ApplyProfileToDataStoreFields(kProfile, ExchangeStore);
+    Budget_dm::ApplyProfileToDataSet(kProfile, cdsExchange);
+    ExchangeStore->Open();
+    cdsExchange->Open();
+    Budget_dm::ApplyProfileToGrid(kProfile, fr_Exchange->Grid);
+    AddIndexDefs();
+}
+
+void TExDocDocForm::AddIndexDefs()
+{
+    ExchangeStore->IndexDefs().Add(
+        Budget_dm::GetProfileFields(QStringLiteral("RECIPIENT_ID#") + kProfile,
+                                    QStringLiteral(";")),
+        true);
+    ExchangeStore->OnIndexViolation = [](TNIndexDef*, TNIndexViolationAction&) {
+        throw ENError(QStringLiteral("Введенная комбинация кодов уже присутствует в списке"), -1);
+    };
+}
+
+QStringList TExDocDocForm::LineKeyFields() const
+{
+    return {QStringLiteral("RECIPIENT_ID"), QLatin1Char('#') + kProfile};
+}
+
+void TExDocDocForm::Init(const QString& Name, IClientObject* Obj, int ClassNum,
+                         const QString& Params, const QString& FrameParams)
+{
+    TStdDocDBForm::Init(Name, Obj, ClassNum, Params);
+    fr_Exchange->Init(FrameParams, Obj, QStringLiteral("ID"), QStringLiteral("VERSION"));
+    fr_Exchange->OnAfterAddRow = [this](Tfr_List*) { CalcAmount(); };
+    fr_Exchange->OnAfterUpdateRow = [this](Tfr_List*) { CalcAmount(); };
+    fr_Exchange->OnAfterDeleteRow = [this](Tfr_List*) { CalcAmount(); };
+    fr_Exchange->OnPrepareEditorXml = [this](Tfr_List*, IXMLDOMElement& element) {
+        LoadXml(element);
+    };
+    if (ClassNum == 105 || ClassNum == 107)
+        cmb_Estimate->SetRefParams(SpawnParam("budgdistrib.spawn_upper_doc") ||
+                                           SpawnParam("budgdistrib.spawn_down_doc")
+                                       ? QStringLiteral("ESTIMATES")
+                                       : QStringLiteral("ESTIMATES,UPPER70N"));
+}
+
+QString TExDocDocForm::EstimateText() const
+{
+    const TField* field = cds_Doc_->FindField(QStringLiteral("ESTIMATE_ID"));
+    return field && cds_Doc_->Active() ? field->AsString() : QString();
+}
+
+void TExDocDocForm::XMLToForm(const IXMLDOMElement& Element)
+{
+    ++FChangingEstimate;
+    const auto done = qScopeGuard([this] { --FChangingEstimate; });
+    IXMLDOMElement element = Element;
+    const bool insert =
+        Utils::GetStrAttr(element, QStringLiteral("DocAction")) == QLatin1String("Insert");
+    if (insert)
+        for (int q = 0; q < 4; ++q)
+            element.setAttribute(QString::fromLatin1(kAmounts[q]), QStringLiteral("0"));
+    IXMLDOMElement lines = insert ? IXMLDOMElement(element.parentNode())
+                                  : FirstDescendant(element, QStringLiteral("EXCHANGE"));
+    // The lines first: rows the store refuses leave the document as it was.
+    if (lines)
+        ExchangeStore->PutXMLData(lines);
+    TStdDocDBForm::XMLToForm(element);
+    if (!lines)
+        ExchangeStore->Clear();
+    cdsExchange->First();
+    FLockControls = element.hasAttribute(QStringLiteral("READONLY"));
+    const int classNum = ClassNum();
+    const bool spawnClass = classNum == 14 || classNum == 15 || classNum == 105 || classNum == 107;
+    fr_Exchange->UserSeparator->setVisible(spawnClass);
+    fr_Exchange->btn_User1->setVisible(spawnClass);
+    FOldEstimateID = EstimateText();
+}
+
+void TExDocDocForm::FormToXML(IXMLDOMElement& Element)
+{
+    TStdDocDBForm::FormToXML(Element);
+    // The window may get back the element it was given: one EXCHANGE child only.
+    for (const IXMLDOMElement& child : Element.childElements())
+        if (child.tagName() == QLatin1String("EXCHANGE"))
+            Element.removeChild(child);
+    IXMLDOMElement exchange =
+        Element.appendChild(Element.ownerDocument().createElement(QStringLiteral("EXCHANGE")));
+    ExchangeStore->GetXMLData(exchange, QStringLiteral("EXCHANGE"));
+}
+
+void TExDocDocForm::LoadXml(IXMLDOMElement& Element)
+{
+    if (FLockControls)
+        Element.setAttribute(QStringLiteral("READONLY"), QStringLiteral("1"));
+    Element.setAttribute(QStringLiteral("ClassNum"), QString::number(ClassNum()));
+    const QString estimate = EstimateText();
+    if (Utils::GetStrAttr(Element, QStringLiteral("ESTIMATE_ID")).isEmpty())
+        Element.setAttribute(QStringLiteral("ESTIMATE_ID"), estimate);
+    const QString docAction = Utils::GetStrAttr(Element, QStringLiteral("DocAction"));
+    if (docAction == QLatin1String("Insert") && !estimate.isEmpty()) {
+        const qint64 id = estimate.toLongLong();
+        const qint64 org = ExpenseDM->GetEstimateOrg(id);
+        if (org > 0) {
+            Element.setAttribute(QStringLiteral("ORG_ID"), QString::number(org));
+            Element.setAttribute(QStringLiteral("RECIPIENT_ID"), QString::number(org));
+        }
+        Expense_dm::SetDefaultFinSource(Element, id);
+    }
+    if (docAction == QLatin1String("InsertCopy"))
+        for (const char* name : kAmounts)
+            if (Element.hasAttribute(QString::fromLatin1(name)))
+                Element.setAttribute(QString::fromLatin1(name), QStringLiteral("0"));
+    if (docAction == QLatin1String("Insert") || docAction == QLatin1String("InsertCopy"))
+        Element.setAttribute(QStringLiteral("LINE_NUMBER"), QString::number(Utils::Gen_ID()));
+}
+
+void TExDocDocForm::CalcAmount()
+{
+    // One pass over the store: the total is the sum of the lines' yearly amounts.
+    const int year = ExchangeStore->GetFieldIndex(QStringLiteral("YEAR_AMT"));
+    Currency sum;
+    for (int i = 0; i < ExchangeStore->GetRecordCount(); ++i)
+        sum += ExchangeStore->GetAsCurrency(year, i);
+    TField* amount = cds_Doc_->FieldByName(QStringLiteral("AMOUNT"));
+    if (!amount->IsNull() && amount->AsCurrency() == sum)
+        return;
+    // The field is read-only for the user; the total is the form's to write.
+    cds_Doc_->Edit();
+    amount->SetReadOnly(false);
+    const auto relock = qScopeGuard([amount] { amount->SetReadOnly(true); });
+    amount->SetAsCurrency(sum);
+}
+
+void TExDocDocForm::SyncronizeLines(const IXMLDOMElement& Row)
+{
+    // Every amount is checked before anything is written.
+    Currency amounts[5];
+    for (int q = 0; q < 5; ++q) {
+        const QString text = Utils::GetAttrValue(Row, QString::fromLatin1(kAmounts[q])).trimmed();
+        if (!text.isEmpty() && !TryStrToCurr(text, amounts[q]))
+            throw ENError(QStringLiteral("Неверная сумма строки: \"%1\"").arg(text), -1);
+    }
+    TStringList pairs;
+    Budget_dm::GetProfileKey(LineKeyFields(), Row, &pairs, QStringLiteral("0"));
+    int record = -1;
+    if (!Budget_dm::LocateByKey(ExchangeStore, pairs, record)) {
+        ExchangeStore->AddXMLRow(Row, true);
+        return;
+    }
+    for (int q = 0; q < 5; ++q) {
+        const int field = ExchangeStore->GetFieldIndex(QString::fromLatin1(kAmounts[q]));
+        ExchangeStore->SetValue(field, record,
+                                Variant(ExchangeStore->GetAsCurrency(field, record) + amounts[q]));
+    }
+}
+
+void TExDocDocForm::ControlLinesByBlank()
+{
+    const QString estimate = EstimateText();
+    IXMLDOMDocument doc = NewDocument();
+    IXMLDOMElement lines = doc.appendChild(doc.createElement(QStringLiteral("LINES")));
+    ExchangeStore->GetXMLData(lines, QStringLiteral("ROW"));
+    if (ClassNum() == 14 || ClassNum() == 105)
+        for (IXMLDOMElement row : lines.childElements())
+            row.setAttribute(QStringLiteral("ESTIMATE_ID"), estimate);
+    const IXMLDOMElement estimateElement =
+        PlanDoc_Utils::LoadEstimate(estimate.toLongLong(), Currency(-1));
+    TBlank blank;
+    blank.XmlToTree(FirstDescendant(estimateElement, QStringLiteral("ESTBLANK")));
+    if (blank.Rules()->Count() == 0) {
+        ExchangeStore->PutXMLData(lines);
+        return;
+    }
+    // Each row onto the rule that accepts it; the first top-level rule only
+    // for a row no rule accepts.
+    for (IXMLDOMElement row : lines.childElements()) {
+        TRule line(-1);
+        line.AssignFromBudgetLineXML(row);
+        const TRule* rule = blank.Rules()->GetAcceptingRule(&line);
+        (rule ? rule : blank.Rules()->GetRule(0))->ForceXMLRow(row);
+    }
+    TNDataStore backup;
+    ExchangeStore->CopyInTo(&backup);
+    try {
+        ExchangeStore->Clear();
+        for (const IXMLDOMElement& row : lines.childElements())
+            SyncronizeLines(row);
+    } catch (...) {
+        // Every line and amount the document had comes back.
+        backup.CopyInTo(ExchangeStore);
+        throw;
+    }
+}
+
+void TExDocDocForm::cds_Doc_ESTIMATE_IDChange()
+{
+    if (FChangingEstimate > 0)
+        return;
+    const QString estimate = EstimateText();
+    if (ExchangeStore->GetRecordCount() == 0 || estimate == FOldEstimateID) {
+        FOldEstimateID = estimate;
+        return;
+    }
+    const int result = TfrmMsgDlg::ShowDlg(
+        QStringLiteral("Бланк расходов изменился. При контроле шаблона бланка расходов "
+                       "строки с одинаковой классификацией будут объединены."),
+        QStringLiteral("Изменение бланка расходов"), mtWarning,
+        {{QStringLiteral("Контроль шаблона бланка расходов в строках"), 6},
+         {QStringLiteral("Очистить строки"), 1},
+         {QStringLiteral("Отмена"), 2}});
+    const auto restore = [this] {
+        ++FChangingEstimate;
+        const auto done = qScopeGuard([this] { --FChangingEstimate; });
+        cds_Doc_->FieldByName(QStringLiteral("ESTIMATE_ID"))->SetAsString(FOldEstimateID);
+    };
+    if (result == 2) {
+        restore();
+        Abort();
+    }
+    if (result == 1) {
+        ExchangeStore->Clear();
+        CalcAmount();
+    } else if (result == 6) {
+        try {
+            ControlLinesByBlank();
+        } catch (...) {
+            restore();
+            throw;
+        }
+        CalcAmount();
+    }
+    FOldEstimateID = estimate;
+}
+
+void TExDocDocForm::cmb_EstimateChange()
+{
+    const QString estimate = EstimateText();
+    const QString kind =
+        estimate.isEmpty() ? QString() : ExpenseDM->GetEstimateKind(estimate.toLongLong());
+    const Variant caption =
+        kind.isEmpty()
+            ? Variant::Null()
+            : ExpenseDM->cds_EstKind_()->Lookup(QStringLiteral("ID"), Variant(kind.toLongLong()),
+                                                QStringLiteral("CAPTION"));
+    setWindowTitle(VarIsNull(caption) || VarToStr(caption).isEmpty()
+                       ? FOriginCaption
+                       : FOriginCaption + QStringLiteral(" (тип бланков расходов - ") +
+                             VarToStr(caption) + QLatin1Char(')'));
+}
+
+void TExDocDocForm::FormShow()
+{
+    FOriginCaption = windowTitle();
+    if (FLockControls) {
+        SetCurMode(dmView);
+        fr_Exchange->NewAction->SetEnabled(false);
+        fr_Exchange->NewCopyAction->SetEnabled(false);
+    }
+    cmb_EstimateChange();
+}
+
+void TExDocDocForm::SetCurMode(int Mode)
+{
+    TStdDocDBForm::SetCurMode(Mode);
+    FLimitedEdit = Mode == dmEdit && LimitedEdit();
+    if (FLimitedEdit)
+        m_Remark->SetReadOnly(false);
+    AfterEnabledChange(!FLimitedEdit && Mode != dmView);
+}
+
+void TExDocDocForm::AfterEnabledChange(bool Value)
+{
+    TStdDocDBForm::AfterEnabledChange(Value);
+    fr_Exchange->SetReadOnly(!Value);
+    ed_Sum->SetReadOnly(true);
+}
+
+void TExDocDocForm::NotifyEvent(IClientObject* Sender, uint32_t EventCode, const Variant& Data,
+                                uint16_t& Processed)
+{
+    TStdDocDBForm::NotifyEvent(Sender, EventCode, Data, Processed);
+    fr_Exchange->NotifyEvent(Sender, EventCode, Data, Processed);
+}
+
+void TExDocDocForm::LineInfoActionExecute()
+{
+    Client_utils::ApplyAllDBControls(this);
+    TStringList key;
+    key.SetCommaText(Budget_dm::GetProfileKey({QLatin1Char('#') + kProfile}, cdsExchange, nullptr,
+                                              QStringLiteral("0")));
+    key.Add(QStringLiteral("ESTIMATE_ID=") + EstimateText());
+    key.Add(QStringLiteral("RECIPIENT_ID=") +
+            cdsExchange->FieldByName(QStringLiteral("RECIPIENT_ID"))->AsString());
+    Expbudget_utils::ShowExpBudgetLineInfo(key.CommaText());
+}

@@ -1,0 +1,211 @@
+#include "Brondal/NDataSet.h"
+#include "Brondal/NDataStore.h"
+#include "Brondal/Nerror.h"
+#include "Brondal/Utils.h"
+#include "Quarn2Veskar/Budget_dm.h"
+#include "Quarn2Veskar/Budgetcodeutils.h"
+#include "Quarn2Veskar/Client_dm.h"
+#include "Veskar/List_Frame.h"
+#include "Veskar/SysDM.h"
+#include "documents/ExDocDoc_Form.h"
+#include "host/testing/BudgetClientSetup.h"
+#include "host/testing/TestClientTree.h"
+#include "host/testing/TestHost.h"
+#include "tests/documents/EstimateFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A limit notice of estimate 101 with three lines; estimate 102's blank forces
+// KFSR 0105 onto lines no rule accepts and keeps 07** lines where they are.
+QString Notice(int classNum = 15, const QString& rows = QString())
+{
+    Q_UNUSED(classNum);
+    const QString lines =
+        rows.isEmpty()
+            ? R"(<EXCHANGE LINE_NUMBER="1" RECIPIENT_ID="5" KFSR_CODE="0102" KVR_CODE="851" Q1_AMT="100" YEAR_AMT="100"/>)"
+              R"(<EXCHANGE LINE_NUMBER="2" RECIPIENT_ID="5" KFSR_CODE="0103" KVR_CODE="851" Q1_AMT="50" YEAR_AMT="50"/>)"
+              R"(<EXCHANGE LINE_NUMBER="3" RECIPIENT_ID="6" KFSR_CODE="0701" KVR_CODE="111" Q1_AMT="7" YEAR_AMT="7"/>)"
+            : rows;
+    return R"(<EXDOC ID="40" VERSION="1" DOC_NUMBER="12" DOC_DATE="2026-03-01" ESTIMATE_ID="101" AMOUNT="157">)"
+           "<EXCHANGE>" +
+           lines + "</EXCHANGE></EXDOC>";
+}
+
+class ExDocDocTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BudgetClientSetup::Install(2026, {"RECIPIENT_ID", "KFSR_CODE", "KVR_CODE"});
+        Budgetcodeutils::SetCodeType("KFSR", "22", "КФСР");
+        Budgetcodeutils::SetCodeType("KVR", "3", "КВР");
+        Budget_dm::SetProfile("EXPENSE_KBK_ONLY", {"KFSR_CODE", "KVR_CODE"});
+        Budget_dm::SetProfile("EXPENSE_KBK", {"KFSR_CODE", "KVR_CODE"});
+        AddEstimateRow(Host.Server(), {{"ID", "101"}, {"ESTKIND_ID", "2"}, {"ORG_ID", "5"}});
+        AddEstimateRow(Host.Server(), {{"ID", "102"}, {"ESTKIND_ID", "2"}, {"ORG_ID", "6"}});
+        AddEstimateRow(Host.Server(), {{"ID", "103"}, {"ESTKIND_ID", "2"}});
+        Host.Server().On("REFERENCE", "read", [](const IXMLDOMElement& request) {
+            if (request.attribute("ID") == "102")
+                return QStringLiteral(
+                    R"(<ESTIMATE ID="102"><ESTBLANK><ESTBLANK ID="1" KFSR_MASK="0105"/>)"
+                    R"(<ESTBLANK ID="2" KFSR_MASK="07**"/></ESTBLANK></ESTIMATE>)");
+            return QStringLiteral(R"(<ESTIMATE ID="103"/>)");
+        });
+        Window = Host.Tree().AddWindow("\\EXDOC\\Edit_40", "EXDOC");
+    }
+    void TearDown() override
+    {
+        TComponent::Free(Form);
+        BudgetClientSetup::Reset();
+        Budgetcodeutils::ClearCodeTypes();
+    }
+    TExDocDocForm* Open(const QString& xml, int classNum = 15)
+    {
+        Form = Create<TExDocDocForm>(nullptr);
+        Form->Init("EXDOC", Window, classNum, QString(), "EDITOR=BUDGETLINE");
+        Form->SetXMLData(xml);
+        return Form;
+    }
+    // The lines as "recipient/KFSR=year" in store order.
+    QStringList Lines() const
+    {
+        QStringList lines;
+        TNDataStore* store = Form->ExchangeStore;
+        for (int i = 0; i < store->GetRecordCount(); ++i)
+            lines << store->GetAsString(store->GetFieldIndex("RECIPIENT_ID"), i) + "/" +
+                         store->GetAsString(store->GetFieldIndex("KFSR_CODE"), i) + "=" +
+                         store->GetAsString(store->GetFieldIndex("YEAR_AMT"), i);
+        return lines;
+    }
+    QString Amount() const { return Form->cds_Doc_->FieldByName("AMOUNT")->AsString(); }
+    void ChangeEstimate(const QString& estimate)
+    {
+        Form->cds_Doc_->Edit();
+        Form->cds_Doc_->FieldByName("ESTIMATE_ID")->SetAsString(estimate);
+    }
+
+    TTestHost Host;
+    TTestClientObject* Window = nullptr;
+    TExDocDocForm* Form = nullptr;
+};
+
+TEST_F(ExDocDocTest, ExchangeRoundTripKeepsOneChild)
+{
+    TExDocDocForm* form = Open(Notice());
+    EXPECT_EQ(Lines(), (QStringList{"5/0102=100", "5/0103=50", "6/0701=7"}));
+    form->OkAction()->Execute();
+    const IXMLDOMElement element = form->Element();
+    EXPECT_EQ(element.getElementsByTagName("EXCHANGE").length(),
+              4); // the child and its three lines
+    int children = 0;
+    for (const IXMLDOMElement& child : element.childElements())
+        children += child.tagName() == "EXCHANGE";
+    EXPECT_EQ(children, 1);
+
+    // With two children the first holds the lines; the answer has one.
+    TComponent::Free(form);
+    form = Open(
+        R"(<EXDOC ID="40" ESTIMATE_ID="101" DOC_NUMBER="1" DOC_DATE="2026-03-01">)"
+        R"(<EXCHANGE><EXCHANGE LINE_NUMBER="1" RECIPIENT_ID="5" KFSR_CODE="0102" KVR_CODE="851" YEAR_AMT="1"/></EXCHANGE>)"
+        R"(<EXCHANGE><EXCHANGE LINE_NUMBER="9" RECIPIENT_ID="9" KFSR_CODE="0909" KVR_CODE="999" YEAR_AMT="9"/></EXCHANGE></EXDOC>)");
+    EXPECT_EQ(Lines(), QStringList{"5/0102=1"});
+}
+
+TEST_F(ExDocDocTest, RefusedLinesLeaveTheDocument)
+{
+    TExDocDocForm* form = Open(Notice());
+    const QStringList before = Lines();
+    const QString duplicate =
+        R"(<EXCHANGE LINE_NUMBER="1" RECIPIENT_ID="5" KFSR_CODE="0102" KVR_CODE="851" YEAR_AMT="1"/>)"
+        R"(<EXCHANGE LINE_NUMBER="2" RECIPIENT_ID="5" KFSR_CODE="0102" KVR_CODE="851" YEAR_AMT="2"/>)";
+    try {
+        form->SetXMLData(Notice(15, duplicate));
+        FAIL() << "a duplicate line was taken";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Введенная комбинация кодов уже присутствует в списке");
+    }
+    EXPECT_EQ(Lines(), before);
+    EXPECT_ANY_THROW(form->SetXMLData(
+        Notice(15, R"(<EXCHANGE LINE_NUMBER="1" RECIPIENT_ID="5" YEAR_AMT="abc"/>)")));
+    EXPECT_EQ(Lines(), before);
+}
+
+TEST_F(ExDocDocTest, LinesComeFromTheLineEditorAndTheTotalFollows)
+{
+    TExDocDocForm* form = Open(Notice());
+    form->fr_Exchange->NewAction->Execute();
+    auto* editor = static_cast<TTestClientObject*>(Window->FindChild("fr_Exchange_New"));
+    ASSERT_TRUE(editor);
+    IXMLDOMDocument doc = NewDocument();
+    ASSERT_TRUE(doc.loadXML(editor->GetXML()));
+    const IXMLDOMElement sent = doc.documentElement();
+    EXPECT_EQ(sent.attribute("ClassNum"), "15");
+    EXPECT_EQ(sent.attribute("ESTIMATE_ID"), "101");
+    EXPECT_EQ(sent.attribute("RECIPIENT_ID"), "5");
+    EXPECT_EQ(sent.attribute("LINE_NUMBER"), "-1");
+    editor->SetXML(
+        R"(<LINE LINE_NUMBER="-1" RECIPIENT_ID="7" KFSR_CODE="0102" KVR_CODE="851" YEAR_AMT="43"/>)");
+    Host.Tree().deliverResult(editor, NE_CHILD_RESULT);
+    EXPECT_EQ(Amount(), "200");
+    form->fr_Exchange->DeleteAction->Execute();
+    Currency sum;
+    for (int i = 0; i < form->ExchangeStore->GetRecordCount(); ++i)
+        sum +=
+            form->ExchangeStore->GetAsCurrency(form->ExchangeStore->GetFieldIndex("YEAR_AMT"), i);
+    EXPECT_EQ(Amount(), CurrToStr(sum));
+}
+
+// The estimate change, result by result, with the mends: the old estimate
+// follows every accepted change, no amount is lost, the total equals the
+// lines, and each line goes onto the rule that accepts it.
+TEST_F(ExDocDocTest, EstimateChangeResults)
+{
+    TExDocDocForm* form = Open(Notice());
+
+    // Cancel: the estimate comes back and nothing else changes.
+    Host.MessageDialog().QueueAnswer(2);
+    EXPECT_THROW(ChangeEstimate("102"), EAbort);
+    EXPECT_EQ(form->cds_Doc_->FieldByName("ESTIMATE_ID")->AsString(), "101");
+    EXPECT_EQ(form->OldEstimateID(), "101");
+    EXPECT_EQ(Lines().size(), 3);
+
+    // Control by the blank: lines no rule accepts go onto the first rule and
+    // merge; the 07** line stays where its rule keeps it.
+    Host.MessageDialog().QueueAnswer(6);
+    ChangeEstimate("102");
+    EXPECT_EQ(Lines(), (QStringList{"5/0105=150", "6/0701=7"}));
+    EXPECT_EQ(Amount(), "157");
+    EXPECT_EQ(form->OldEstimateID(), "102");
+
+    // A blank without rules keeps the lines.
+    Host.MessageDialog().QueueAnswer(6);
+    ChangeEstimate("103");
+    EXPECT_EQ(Lines(), (QStringList{"5/0105=150", "6/0701=7"}));
+
+    // Clear: no lines and a total of 0.
+    Host.MessageDialog().QueueAnswer(1);
+    ChangeEstimate("101");
+    EXPECT_TRUE(Lines().isEmpty());
+    EXPECT_EQ(Amount(), "0");
+
+    // Without lines there is no question, and the old estimate still follows.
+    ChangeEstimate("102");
+    EXPECT_EQ(form->OldEstimateID(), "102");
+    EXPECT_EQ(Host.MessageDialog().Calls().size(), 4u);
+    EXPECT_EQ(Host.MessageDialog().Calls()[0].Caption, "Изменение бланка расходов");
+}
+
+TEST_F(ExDocDocTest, AFailedMergeRestoresEveryLineAndTheEstimate)
+{
+    TExDocDocForm* form = Open(Notice());
+    // The server cannot read the new estimate: nothing changes.
+    Host.Server().FailNext();
+    Host.MessageDialog().QueueAnswer(6);
+    EXPECT_ANY_THROW(ChangeEstimate("102"));
+    EXPECT_EQ(Lines(), (QStringList{"5/0102=100", "5/0103=50", "6/0701=7"}));
+    EXPECT_EQ(form->cds_Doc_->FieldByName("ESTIMATE_ID")->AsString(), "101");
+    EXPECT_EQ(form->OldEstimateID(), "101");
+}
+
+} // namespace
