@@ -1,12 +1,16 @@
 #include "host/demo/BudgetCodeDemo.h"
 
+#include "Brondal/NDataSet.h"
+#include "Brondal/NDataStore.h"
 #include "Quarn2Veskar/CoordinateForm.h"
 #include "Veskar/ReferenceEdit.h"
 #include "documents/BudgetCodeAssDocument_Form.h"
+#include "documents/ExDocDoc_Form.h"
 #include "host/demo/BlankDemo.h"
 #include "host/demo/PluginLoader.h"
 #include "reference/EstBlankProcessor.h"
 #include "rtl/Exceptions.h"
+#include "services/MessageBox.h"
 #include "tovel_lib_rt/QvTreeView.h"
 
 #include <QTextStream>
@@ -67,7 +71,86 @@ std::unique_ptr<QWidget> Open(const PluginLoader& Plugin, const char* ClassName,
     return window;
 }
 
+// Answers the estimate question with the blank control, and says so.
+class TBlankControlAnswer : public IMessageDialog {
+public:
+    explicit TBlankControlAnswer(QTextStream& Out) : FOut(Out) {}
+    int showDlg(const QString& text, const QString& caption, int,
+                const std::vector<TMsgDlgButton>& buttons) override
+    {
+        FOut << "  Вопрос \"" << caption << "\": " << text << Qt::endl;
+        FOut << "  Ответ: " << buttons.front().Caption << Qt::endl;
+        return buttons.front().Result;
+    }
+
+private:
+    QTextStream& FOut;
+};
+
+void PrintLines(const TExDocDocForm* Form, QTextStream& Out)
+{
+    const TNDataStore* store = Form->ExchangeStore;
+    for (int i = 0; i < store->GetRecordCount(); ++i) {
+        Out << "    ";
+        for (const char* name : {"RECIPIENT_ID", "KFSR_CODE", "KCSR_CODE", "KVR_CODE", "YEAR_AMT"})
+            Out << name << "="
+                << store->GetAsString(store->GetFieldIndex(QString::fromLatin1(name)), i) << " ";
+        Out << Qt::endl;
+    }
+    Out << "    Сумма документа: "
+        << Form->cds_Doc_->FieldByName(QStringLiteral("AMOUNT"))->AsString() << Qt::endl;
+}
+
+const char* const kNotice =
+    R"(<EXDOC ID="5001" VERSION="1" DOC_NUMBER="17" DOC_DATE="2026-03-02" ESTIMATE_ID="111" AMOUNT="0"><EXCHANGE>)"
+    R"(<EXCHANGE LINE_NUMBER="1" RECIPIENT_ID="11" KFSR_CODE="0102" KCSR_CODE="9110000110" KVR_CODE="851" )"
+    R"(KESR_CODE="291" KADMR_CODE="901" KDF_CODE="00" KDE_CODE="000" KDR_CODE="000" Q1_AMT="1000" YEAR_AMT="1000"/>)"
+    R"(<EXCHANGE LINE_NUMBER="2" RECIPIENT_ID="11" KFSR_CODE="0902" KCSR_CODE="9110000110" KVR_CODE="851" )"
+    R"(KESR_CODE="291" KADMR_CODE="901" KDF_CODE="00" KDE_CODE="000" KDR_CODE="000" Q1_AMT="500" YEAR_AMT="500"/>)"
+    R"(<EXCHANGE LINE_NUMBER="3" RECIPIENT_ID="11" KFSR_CODE="0104" KCSR_CODE="9120000190" KVR_CODE="244" )"
+    R"(KESR_CODE="223" KADMR_CODE="901" KDF_CODE="00" KDE_CODE="000" KDR_CODE="000" Q1_AMT="250" YEAR_AMT="250"/>)"
+    R"(</EXCHANGE></EXDOC>)";
+
 } // namespace
+
+std::vector<std::unique_ptr<QWidget>> RunNotice(const PluginLoader& Plugin, EmulatedServer& Server,
+                                                const QString& SampleDir, QTextStream& Out)
+{
+    std::vector<std::unique_ptr<QWidget>> windows;
+    IMessageDialog* previous = Services::MessageDialog();
+    TBlankControlAnswer answer(Out);
+    try {
+        BlankDemo::RegisterCodeMasks();
+        BlankDemo::AnswerEstimateReads(Server, SampleDir);
+        const TExportedClass* exported = Plugin.Find("TExDocDocForm");
+        if (!exported)
+            throw Exception(QStringLiteral("модуль не экспортирует TExDocDocForm"));
+        TComponent* component = exported->Create(nullptr);
+        auto* form = dynamic_cast<TExDocDocForm*>(component);
+        if (!form) {
+            TComponent::Free(component);
+            throw Exception(QStringLiteral("TExDocDocForm из модуля не является окном документа"));
+        }
+        windows.emplace_back(form);
+        form->Init(QStringLiteral("EXDOC"), nullptr, 15, QString(),
+                   QStringLiteral("EDITOR=BUDGETLINE"));
+        form->SetXMLData(QString::fromUtf8(kNotice));
+        form->FormShow();
+        Out << "TExDocDocForm: " << form->windowTitle() << "; строки:" << Qt::endl;
+        PrintLines(form, Out);
+        Services::SetMessageDialog(&answer);
+        form->cds_Doc_->Edit();
+        form->cds_Doc_->FieldByName(QStringLiteral("ESTIMATE_ID"))
+            ->SetAsString(QStringLiteral("101"));
+        Services::SetMessageDialog(previous);
+        Out << "  Бланк расходов изменён на 101; строки:" << Qt::endl;
+        PrintLines(form, Out);
+    } catch (const Exception& e) {
+        Services::SetMessageDialog(previous);
+        Out << "Уведомление не показано: " << e.Message() << Qt::endl;
+    }
+    return windows;
+}
 
 std::vector<std::unique_ptr<QWidget>> Run(const PluginLoader& Plugin, EmulatedServer& Server,
                                           const QString& SampleDir, QTextStream& Out)

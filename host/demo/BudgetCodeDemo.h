@@ -20,4 +20,10 @@ namespace BudgetCodeDemo {
 std::vector<std::unique_ptr<QWidget>> Run(const PluginLoader& Plugin, EmulatedServer& Server,
                                           const QString& SampleDir, QTextStream& Out);
 
+// A limit notice with three lines opened in the notice editor: its estimate
+// changed, the question answered with the blank control, the lines shown
+// before and after. Returns the editor for a snapshot.
+std::vector<std::unique_ptr<QWidget>> RunNotice(const PluginLoader& Plugin, EmulatedServer& Server,
+                                                const QString& SampleDir, QTextStream& Out);
+
 } // namespace BudgetCodeDemo

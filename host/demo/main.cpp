@@ -148,6 +148,8 @@ int main(int argc, char** argv)
     BlankDemo::PrintSampleBlank(QStringLiteral(QUARN2_SAMPLE_DIR), out);
     for (auto& editor : BudgetCodeDemo::Run(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), out))
         windows.push_back(std::move(editor));
+    for (auto& editor : BudgetCodeDemo::RunNotice(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), out))
+        windows.push_back(std::move(editor));
 
     int rc = 0;
     if (snapshot) {
