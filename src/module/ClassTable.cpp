@@ -14,6 +14,9 @@
 #include "documents/BudgetCodeDocument_Form.h"
 #include "documents/EstimateTree_Frame.h"
 #include "documents/ExDocDoc_Form.h"
+#include "documents/LimDocAdvSpawn_Action.h"
+#include "documents/LineDocumentStdList_Form.h"
+#include "documents/SumPayDetailSpawn_Action.h"
 #include "reference/EstBlankProcessor.h"
 
 #include <QString>
@@ -37,6 +40,9 @@ static const TExportedClass kExportedClasses[] = {
     {"TBudgetCodeDocumentForm", TExportedKind::Form, &ClassTable::Factory<TBudgetCodeDocumentForm>},
     {"TBudgetCodeAssDocumentForm", TExportedKind::Form, &ClassTable::Factory<TBudgetCodeAssDocumentForm>},
     {"TExDocDocForm", TExportedKind::Form, &ClassTable::Factory<TExDocDocForm>},
+    {"TfrmLineDocumentStdList", TExportedKind::Form, &ClassTable::Factory<TfrmLineDocumentStdList>},
+    {"Tact_LimDocAdviceSpawn", TExportedKind::Action, &ClassTable::Factory<Tact_LimDocAdviceSpawn>},
+    {"Tact_SumPayDetailSpawn", TExportedKind::Action, &ClassTable::Factory<Tact_SumPayDetailSpawn>},
 };
 
 extern "C" {

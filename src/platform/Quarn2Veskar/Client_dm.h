@@ -1,6 +1,7 @@
 #pragma once
 // The budget client's data module: purposeful grants of the budgets, and the
-// territories dictionary (ID, CAPTION) the grids look captions up in.
+// territories (ID, CAPTION) and accounts (ID, ACCOUNT_NUMBER) the grids look
+// captions up in.
 // `ClientDM` is the global instance: a built-in, empty one serves until the
 // host installs its own; the host (or a test) fills it, module code reads it.
 
@@ -30,6 +31,9 @@ public:
     // Territories (ID, CAPTION), opened when closed.
     TNDataSet* cds_Territory_();
     void AddTerritory(qint64 ID, const QString& Caption);
+    // Accounts (ID, ACCOUNT_NUMBER), opened when closed.
+    TNDataSet* cds_Account_();
+    void AddAccount(qint64 ID, const QString& AccountNumber);
 
     void Reset()
     {
@@ -43,8 +47,16 @@ private:
 
     QHash<qint64, qint64> FDefGrants;
     QHash<qint64, QString> FGrantCodes;
-    std::unique_ptr<TNDataStore> FTerritoryStore;
-    std::unique_ptr<TNDataSet> FTerritory;   // declared after its store: freed first
+    // An (ID, text) dictionary made on first use.
+    struct TDictionary
+    {
+        TNDataSet* Get(const QString& Name, const QString& TextField, int TextSize);
+        void Reset();
+        std::unique_ptr<TNDataStore> Store;
+        std::unique_ptr<TNDataSet> View;   // declared after its store: freed first
+    };
+    TDictionary FTerritory;
+    TDictionary FAccount;
 };
 
 // Never null; installing nullptr goes back to the built-in instance.

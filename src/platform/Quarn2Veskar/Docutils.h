@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 class IXMLDOMElement;
 class TNDataSet;
@@ -26,3 +27,12 @@ int setDirectionIDForEditors(const IXMLDOMElement& Root, TNDataSet* DataSet, int
 void SetDirectionFinder(TDirectionFinder Finder);
 
 }
+
+// Gives the keys (document IDs) of the documents selected in a host's list, in
+// the list's order.
+class IDocumentKeysProvider
+{
+public:
+    virtual ~IDocumentKeysProvider() = default;
+    virtual std::vector<qint64> GetSelectedDocKeys() = 0;
+};

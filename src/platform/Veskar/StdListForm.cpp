@@ -4,10 +4,13 @@
 #include "Brondal/NDBGrid.h"
 #include "Brondal/NDataSet.h"
 #include "Brondal/NDataStore.h"
+#include "Brondal/Jobresulthandler.h"
 #include "Veskar/ReferenceEdit.h"
 #include "Veskar/StdCtrls.h"
 #include "controls/Menus.h"
 #include "rtl/DateTime.h"
+#include "services/ReportRunner.h"
+#include "xml/XmlDom.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -193,6 +196,50 @@ void TStdListForm::showEvent(QShowEvent* event)
     TStdCustomForm::showEvent(event);
     if (!cds->Active() && cds->DataStore())
         cds->Open();
+}
+
+TNColumn* TStdListForm::AddTitleImageColumn()
+{
+    TNColumn* column = Grid->Columns().Add();
+    column->SetFieldName(QStringLiteral("TitleImageIndex"));
+    column->SetTitleCaption(QStringLiteral(" "));
+    column->SetWidth(20);
+    column->SetIndex(0);
+    return column;
+}
+
+void TStdListForm::DataSetToElement(IXMLDOMElement& Element, TNDataSet* DataSet, TNDBGrid* Grid,
+                                    const QString& RegKey, const QString& Caption)
+{
+    Element.setAttribute(QStringLiteral("REGKEY"), RegKey);
+    Element.setAttribute(QStringLiteral("CAPTION"), Caption);
+    IXMLDOMDocument doc = Element.ownerDocument();
+    std::vector<TNColumn*> shown;
+    IXMLDOMElement columns = Element.appendChild(doc.createElement(QStringLiteral("COLUMNS")));
+    for (int i = 0; i < Grid->Columns().VisibleCount(); ++i) {
+        TNColumn* column = Grid->Columns().VisibleColumn(i);
+        if (!column->Field())
+            continue;
+        shown.push_back(column);
+        IXMLDOMElement item = columns.appendChild(doc.createElement(QStringLiteral("COLUMN")));
+        item.setAttribute(QStringLiteral("FIELD"), column->FieldName());
+        item.setAttribute(QStringLiteral("TITLE"), column->Title().Caption);
+        item.setAttribute(QStringLiteral("WIDTH"), QString::number(column->Width()));
+    }
+    IXMLDOMElement rows = Element.appendChild(doc.createElement(QStringLiteral("ROWS")));
+    for (TBookmark bookmark : Grid->SelectedRows().Bookmarks()) {
+        const int row = DataSet->RowOfRowID(DataSet->BookmarkToRowID(bookmark));
+        if (row < 0)
+            continue;
+        IXMLDOMElement item = rows.appendChild(doc.createElement(QStringLiteral("ROW")));
+        for (const TNColumn* column : shown)
+            item.setAttribute(column->FieldName(), DataSet->RowDisplayText(row, column->Field()));
+    }
+}
+
+bool TStdListForm::RunReportFile(IExecXMLResult*, const QString& Text, const QString& Template, int Mode)
+{
+    return Services::ReportRunner()->runReportFile(Text, Template, Mode);
 }
 
 void TStdListForm::GetFilterFromParams(TStrings& Params, TComponent* Component, QWidget* WinControl,

@@ -21,7 +21,10 @@
 
 #include <functional>
 
+class IExecXMLResult;
+class IXMLDOMElement;
 class QToolBar;
+class TNColumn;
 class QWidget;
 class TNDBGrid;
 class TNDataSet;
@@ -59,6 +62,20 @@ public:
     virtual void FilterControlClick(TComponent* Sender);
     // The filter saved with the form's parameters comes back (LoadParams).
     virtual void RestoreFilterExecute(TComponent* Sender);
+
+    // A narrow first column showing the image of the data set's TitleImageIndex
+    // (-1: none).
+    TNColumn* AddTitleImageColumn();
+    // Writes the grid's selected rows, in selection order, into Element in the
+    // grid's layout of shown columns:
+    //   Element  REGKEY, CAPTION attributes added
+    //     COLUMNS/COLUMN  FIELD, TITLE, WIDTH, one per shown column, in grid order
+    //     ROWS/ROW        one attribute per shown column's field, its display text
+    static void DataSetToElement(IXMLDOMElement& Element, TNDataSet* DataSet, TNDBGrid* Grid, const QString& RegKey,
+                                 const QString& Caption);
+    // The host's handling of a report job's result that names a ready file
+    // (the report runner's); false when the caller must run the report itself.
+    static bool RunReportFile(IExecXMLResult* Result, const QString& Text, const QString& Template, int Mode);
 
     static void GetFilterFromParams(TStrings& Params, TComponent* Component, QWidget* WinControl,
                                     const TControlFilterCallback& ControlFilterCallback, const QString& Prefix);

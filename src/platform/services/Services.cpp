@@ -5,6 +5,7 @@
 #include "services/Input.h"
 #include "services/MessageBox.h"
 #include "services/ModalRunner.h"
+#include "services/ReportRunner.h"
 #include "services/Seam.h"
 #include "services/Settings.h"
 #include "services/TextMetrics.h"
@@ -125,6 +126,14 @@ auto& MouseSeam() { return SeamOf<IMouse, TNoMouse>(); }
 auto& TextMetricsSeam() { return SeamOf<ITextMetrics, TDefaultTextMetrics>(); }
 auto& EnvironmentSeam() { return SeamOf<IEnvironment, TDefaultEnvironment>(); }
 
+class TDefaultReportRunner final : public IReportRunner
+{
+public:
+    bool runReportFile(const QString&, const QString&, int) override { return false; }
+    void runReport(const TReportRun&) override {}
+};
+auto& ReportRunnerSeam() { return SeamOf<IReportRunner, TDefaultReportRunner>(); }
+
 struct TCursorState
 {
     TCursor Cursor = crDefault;
@@ -188,6 +197,8 @@ ITextMetrics* TextMetrics() { return TextMetricsSeam().Get(); }
 void SetTextMetrics(ITextMetrics* metrics) { TextMetricsSeam().Set(metrics); }
 IEnvironment* Environment() { return EnvironmentSeam().Get(); }
 void SetEnvironment(IEnvironment* environment) { EnvironmentSeam().Set(environment); }
+IReportRunner* ReportRunner() { return ReportRunnerSeam().Get(); }
+void SetReportRunner(IReportRunner* runner) { ReportRunnerSeam().Set(runner); }
 
 void ResetAll()
 {
@@ -203,6 +214,7 @@ void ResetAll()
     SetMouse(nullptr);
     SetTextMetrics(nullptr);
     SetEnvironment(nullptr);
+    SetReportRunner(nullptr);
     ResetCursorState();
 }
 
