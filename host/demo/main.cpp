@@ -8,6 +8,7 @@
 #include "host/demo/EstimateTreeWindow.h"
 #include "Veskar/SysDM.h"
 #include "host/demo/LineControlsDemo.h"
+#include "host/demo/LineDocumentsDemo.h"
 #include "host/demo/LinesGridWindow.h"
 #include "host/demo/PluginLoader.h"
 #include "host/demo/SampleBudget.h"
@@ -150,6 +151,16 @@ int main(int argc, char** argv)
         windows.push_back(std::move(editor));
     for (auto& editor : BudgetCodeDemo::RunNotice(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), out))
         windows.push_back(std::move(editor));
+
+    {
+        QString error;
+        const QString reportDir = parser.isSet(snapshotOption) ? parser.value(snapshotOption) : QDir::tempPath();
+        QDir().mkpath(reportDir);
+        if (auto documents = LineDocumentsDemo::Run(plugin, server, reportDir, out, &error))
+            windows.push_back(std::move(documents));
+        else
+            out << "Документы строки не показаны: " << error << Qt::endl;
+    }
 
     int rc = 0;
     if (snapshot) {
