@@ -36,18 +36,21 @@ PacketConnection& Connection()
         auto* conn = new PacketConnection;
         TNDataStore shape;
         Define(shape);
+        QStringList fields;
         for (int f = 0; f < shape.FieldCount(); ++f)
-            conn->Packet.Fields << shape.FieldData().Items(f).Name();
-        conn->Packet.Cells.reserve(size_t(Rows) * 60);
+            fields << shape.FieldData().Items(f).Name();
+        std::vector<QString> cells;
+        cells.reserve(size_t(Rows) * 60);
         for (int r = 0; r < Rows; ++r) {
-            conn->Packet.Cells.push_back(QString::number(r + 1));
+            cells.push_back(QString::number(r + 1));
             for (int i = 1; i < 10; ++i)
-                conn->Packet.Cells.push_back(QString::number((r * 7 + i) % 1000));
+                cells.push_back(QString::number((r * 7 + i) % 1000));
             for (int i = 0; i < 10; ++i)
-                conn->Packet.Cells.push_back(QStringLiteral("%1.%2").arg(r % 900 + 100).arg(i * 11 + r % 7));
+                cells.push_back(QStringLiteral("%1.%2").arg(r % 900 + 100).arg(i * 11 + r % 7));
             for (int i = 0; i < 40; ++i)
-                conn->Packet.Cells.push_back(QStringLiteral("%1.%2").arg((r * 31 + i) % 100000).arg(r % 100, 2, 10, QLatin1Char('0')));
+                cells.push_back(QStringLiteral("%1.%2").arg((r * 31 + i) % 100000).arg(r % 100, 2, 10, QLatin1Char('0')));
         }
+        conn->Packet = TProviderPacket::FromRows(fields, cells);
         Servintf::SetConnection(conn);
         return conn;
     }();
@@ -130,8 +133,9 @@ void BM_BytesPerCell(benchmark::State& state)
             auto conn = std::make_unique<PacketConnection>();
             conn->Packet = Connection().Packet;
             // Own copies of the code texts, so the store's strings are its own.
-            for (QString& cell : conn->Packet.Cells)
-                cell = QString(cell.constData(), cell.size());
+            for (QList<QString>& column : conn->Packet.Columns)
+                for (QString& cell : column)
+                    cell = QString(cell.constData(), cell.size());
             IAppServerConnection* old = Servintf::Connection();
             Servintf::SetConnection(conn.get());
             store = std::make_unique<TNDataStore>();

@@ -46,7 +46,7 @@ void BM_ProviderReadAll(benchmark::State& state)
     request.Fields = FieldNames();
     for (auto _ : state) {
         TProviderPacket packet = server.ReadProvider(request);
-        benchmark::DoNotOptimize(packet.Cells.data());
+        benchmark::DoNotOptimize(packet.Columns.data());
     }
     state.SetItemsProcessed(state.iterations() * Rows * Fields);
 }
@@ -60,7 +60,7 @@ void BM_ProviderReadFiltered(benchmark::State& state)
     request.Params = {{"FIELD_1_LIST", "1,61,121,6000001"}};
     for (auto _ : state) {
         TProviderPacket packet = server.ReadProvider(request);
-        benchmark::DoNotOptimize(packet.Cells.data());
+        benchmark::DoNotOptimize(packet.Columns.data());
     }
     state.SetItemsProcessed(state.iterations() * Rows);
 }

@@ -21,21 +21,10 @@ int TEmulatedTable::AddColumn(const QString& column)
 {
     if (const int existing = ColumnIndex(column); existing >= 0)
         return existing;
-    const int oldCount = ColumnCount();
-    const int index = oldCount;
-    if (FRowCount > 0) {
-        // Re-lay the rows with one more cell each.
-        std::vector<QString> cells;
-        cells.reserve(size_t(FRowCount) * size_t(oldCount + 1));
-        for (int row = 0; row < FRowCount; ++row) {
-            for (int c = 0; c < oldCount; ++c)
-                cells.push_back(std::move(FCells[size_t(row) * size_t(oldCount) + size_t(c)]));
-            cells.emplace_back();
-        }
-        FCells = std::move(cells);
-    }
+    const int index = ColumnCount();
     FColumns.append(column);
     FIndex.insert(column, index);
+    FCells.emplace_back(FRowCount);   // Null in every row
     return index;
 }
 
@@ -43,7 +32,7 @@ int TEmulatedTable::AddRow(const QStringList& values)
 {
     const int count = ColumnCount();
     for (int c = 0; c < count; ++c)
-        FCells.push_back(c < values.size() ? values[c] : QString());
+        FCells[size_t(c)].append(c < values.size() ? values[c] : QString());
     return FRowCount++;
 }
 
@@ -57,9 +46,16 @@ int TEmulatedTable::AddRecord(std::initializer_list<std::pair<QString, QString>>
     return row;
 }
 
+void TEmulatedTable::Reserve(int rows)
+{
+    for (QList<QString>& column : FCells)
+        column.reserve(rows);
+}
+
 void TEmulatedTable::Clear()
 {
-    FCells.clear();
+    for (QList<QString>& column : FCells)
+        column.clear();
     FRowCount = 0;
 }
 
@@ -111,7 +107,7 @@ public:
         const QString& cell = table.Cell(row, FColumn);
         if (cell.isNull())
             return false;
-        if (FTexts.contains(cell))
+        if (FTexts.size() == 1 ? cell == *FTexts.constBegin() : FTexts.contains(cell))
             return true;
         bool ok = false;
         if (const qint64 i = cell.toLongLong(&ok); ok) {
@@ -408,6 +404,7 @@ TProviderPacket EmulatedServer::ReadProvider(const TProviderRequest& request)
         if (!FUnknownProvidersEmpty)
             throw ENError(QStringLiteral("Неизвестный провайдер данных \"%1\"").arg(request.ProviderName), -1);
         packet.Fields = request.Fields;
+        packet.Columns.resize(size_t(packet.Fields.size()));
         packet.Headers.emplace_back(QStringLiteral("RECORD_COUNT"), QStringLiteral("0"));
         return packet;
     }
@@ -419,28 +416,61 @@ TProviderPacket EmulatedServer::ReadProvider(const TProviderRequest& request)
         columns.push_back(table->ColumnIndex(field));
 
     const std::vector<TRowFilter> filters = FiltersFor(*table, request.Params);
+    // The rows the filters take; none listed while every row so far went.
+    const int tableRows = table->RowCount();
+    auto accepts = [&](int row) {
+        return std::all_of(filters.begin(), filters.end(), [&](const TRowFilter& f) { return f.Accepts(*table, row); });
+    };
     std::vector<int> rows;
-    rows.reserve(size_t(table->RowCount()));
-    for (int row = 0; row < table->RowCount(); ++row)
-        if (std::all_of(filters.begin(), filters.end(), [&](const TRowFilter& f) { return f.Accepts(*table, row); }))
-            rows.push_back(row);
+    int row = 0;
+    while (row < tableRows && accepts(row))
+        ++row;
+    const bool allRows = row == tableRows;
+    if (!allRows) {
+        rows.reserve(size_t(tableRows));
+        for (int kept = 0; kept < row; ++kept)
+            rows.push_back(kept);
+        for (++row; row < tableRows; ++row)
+            if (accepts(row))
+                rows.push_back(row);
+    }
+    const int rowCount = allRows ? tableRows : int(rows.size());
+    auto forEachRow = [&](auto visit) {
+        if (allRows)
+            for (int r = 0; r < tableRows; ++r)
+                visit(r);
+        else
+            for (int r : rows)
+                visit(r);
+    };
 
-    static const QString NullCell;
-    packet.Cells.reserve(rows.size() * columns.size());
-    for (int row : rows)
-        for (int column : columns)
-            packet.Cells.push_back(column < 0 ? NullCell : table->Cell(row, column));
+    // Every row goes: the columns themselves, not a cell copied.
+    packet.Rows = rowCount;
+    packet.Columns.resize(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i] < 0)
+            continue;   // Null in every row
+        const QList<QString>& cells = table->ColumnCells(columns[i]);
+        if (allRows) {
+            packet.Columns[i] = cells;
+            continue;
+        }
+        QList<QString>& out = packet.Columns[i];
+        out.reserve(rowCount);
+        for (int r : rows)
+            out.append(cells.at(r));
+    }
 
-    packet.Headers.emplace_back(QStringLiteral("RECORD_COUNT"), QString::number(rows.size()));
+    packet.Headers.emplace_back(QStringLiteral("RECORD_COUNT"), QString::number(rowCount));
     for (const QString& field : table->SumFields) {
         const int column = table->ColumnIndex(field);
         Currency sum;
         if (column >= 0)
-            for (int row : rows) {
+            forEachRow([&](int r) {
                 Currency value;
-                if (TryStrToCurr(table->Cell(row, column), value))
+                if (TryStrToCurr(table->Cell(r, column), value))
                     sum += value;
-            }
+            });
         packet.Headers.emplace_back(QStringLiteral("SUM_") + field, CurrToStr(sum));
     }
     return packet;

@@ -28,7 +28,8 @@
 //  - the whole result comes back at once (PacketSize is logged, not applied);
 //  - an unknown provider raises ENError, unless unknown providers are allowed
 //    (SetUnknownProvidersEmpty), then it gives no rows.
-// Cells are implicitly shared QStrings: a read copies references, not text.
+// Cells are implicitly shared QStrings: a read copies references, not text; a
+// read that every row passes hands over the table's columns themselves.
 //
 // XML requests:
 //  - a handler is found by the root element and its action attribute, then by
@@ -60,7 +61,8 @@
 #include <utility>
 #include <vector>
 
-// One provider's rows: row-major cells, a null QString is Null.
+// One provider's rows, column by column (implicitly shared lists, handed to a
+// read as they are when every row goes); a null QString is Null.
 class TEmulatedTable
 {
 public:
@@ -78,12 +80,13 @@ public:
     int AddRow(const QStringList& values);
     // By column name; an unknown column is added.
     int AddRecord(std::initializer_list<std::pair<QString, QString>> values);
-    void Reserve(int rows) { FCells.reserve(size_t(rows) * size_t(ColumnCount())); }
+    void Reserve(int rows);
     void Clear();
 
-    const QString& Cell(int row, int column) const { return FCells[Offset(row, column)]; }
+    const QString& Cell(int row, int column) const { return FCells[size_t(column)].at(row); }
+    const QList<QString>& ColumnCells(int column) const { return FCells[size_t(column)]; }
     QString Value(int row, const QString& column) const;   // Null when the column is absent
-    void SetCell(int row, int column, QString value) { FCells[Offset(row, column)] = std::move(value); }
+    void SetCell(int row, int column, QString value) { FCells[size_t(column)][row] = std::move(value); }
     void SetValue(int row, const QString& column, QString value);
     // The first row whose column has this text; -1 when none.
     int FindRow(const QString& column, const QString& value) const;
@@ -92,12 +95,10 @@ public:
     QStringList SumFields;
 
 private:
-    size_t Offset(int row, int column) const { return size_t(row) * size_t(FColumns.size()) + size_t(column); }
-
     QString FName;
     QStringList FColumns;
     QHash<QString, int> FIndex;
-    std::vector<QString> FCells;
+    std::vector<QList<QString>> FCells;   // per column
     int FRowCount = 0;
 };
 

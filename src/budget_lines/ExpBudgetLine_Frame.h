@@ -379,15 +379,25 @@ private:
     static void InsertChangeTwin(TProviderColumns& Columns, int Index);
     // "budget.year_lim_period" of SysDM as an integer, 0 when absent or not a number.
     static int ReadSysYearLimPeriod();
-    // Loading (ExpBudgetLine_Loading.cpp). A line being merged: its amounts are
-    // gathered here and written back to the store once per document row.
-    struct TAmountRow;
-    // Adds the amount of one document row into (or, Replace, onto) a line.
-    void AddStoreAmount(TNDataStore* Source, TNDataStore* Dest, const QString& FieldName, int SourceRow,
-                        TAmountRow& DestRow, const QString& SumFieldName, bool Replace);
+    // Loading (ExpBudgetLine_Loading.cpp). One document amount of the merge:
+    // its field in the document store, the field and the sum field (-1: none)
+    // that receive it in the editing store.
+    struct TStoreAmount
+    {
+        int Source = -1;
+        int Dest = -1;
+        int Sum = -1;
+    };
+    // The fields of one amount, found once (the "D" twins in change mode); the
+    // first missing one raises "Не найдено поле".
+    TStoreAmount ResolveStoreAmount(TNDataStore* Source, TNDataStore* Dest, const QString& FieldName,
+                                    const QString& SumFieldName);
+    // Adds the amount of one document row into (or, Replace, onto) a line, and into its sum.
+    static void AddStoreAmount(TNDataStore* Source, TNDataStore* Dest, const TStoreAmount& Amount, int SourceRow,
+                               int DestRow, bool Replace);
     void BuildEditingStore();
-    void MergeDocumentRows(TAmountRow& Line);
-    void MergeCashForecastRows(TAmountRow& Line);
+    void MergeDocumentRows();
+    void MergeCashForecastRows();
     // In-grid editing (ExpBudgetLine_Editing.cpp): the grid and cdsB events.
     void BindEditingEvents();
     // The buffer of saved values of a field, created when missing.

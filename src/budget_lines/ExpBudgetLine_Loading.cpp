@@ -12,6 +12,7 @@
 #include "budget_lines/ExpFilter_Frame.h"
 #include "rtl/Currency.h"
 #include "services/MessageBox.h"
+#include "services/StepTrace.h"
 #include "xml/XmlDom.h"
 
 #include <exception>
@@ -112,10 +113,10 @@ bool NewLinesTakeAmounts(TEditMode mode)
     return mode == emAss || mode == emDistrib || mode == emExpAssignment;
 }
 
-// The line key of a store's rows: the "#EXPENSE_LINE" fields resolved once, the
-// values read per row and looked up in the lines through the key index that
+// The line key of a store's rows: the "#EXPENSE_LINE" fields resolved once and
+// each row looked up in the lines through the key index that
 // Budget_dm::LocateByKey uses (the same normalised comparison, "0" for empty),
-// without building and parsing a NAME=VALUE text for every document row.
+// from the row's typed cells: no NAME=VALUE text, no value text per row.
 class TLineKeyReader
 {
 public:
@@ -128,22 +129,21 @@ public:
                 throw ENError(QStringLiteral("Не найдено поле %1").arg(name));
             FIndexes.push_back(index);
         }
-        FValues.resize(FFields.size());
     }
+
+    // Builds the key index of the lines now (else the first lookup does).
+    void Prepare(TNDataStore* lines) { TLineKeyIndex::Instance().Prepare(lines, FFields); }
 
     // The first line of lines with the key of the row; -1 when none.
     int Locate(int row, TNDataStore* lines)
     {
-        for (qsizetype i = 0; i < FFields.size(); ++i)
-            FValues[i] = FStore->GetAsString(FIndexes[size_t(i)], row);
-        return TLineKeyIndex::Instance().Find(lines, FFields, FValues);
+        return TLineKeyIndex::Instance().FindRow(lines, FFields, FStore, FIndexes, row);
     }
 
 private:
     const TNDataStore* FStore;
     QStringList FFields;
     std::vector<int> FIndexes;
-    QStringList FValues;
 };
 
 // A TEMP element holding the row of a document store, in a document of its own.
@@ -156,60 +156,6 @@ IXMLDOMElement TempRowElement(IXMLDOMDocument& doc, const TNDataStore* store, in
 }
 
 } // namespace
-
-// ---- the line being merged ----------------------------------------------------------
-
-// The amounts written into one line of the editing store while a document row
-// is merged: kept per field and written back in one row update.
-struct TLineFrame::TAmountRow
-{
-    TNDataStore* Store = nullptr;
-    int Record = -1;
-    std::vector<Variant> Values;
-    std::vector<bool> Given;
-    std::vector<Currency> Pending;
-    std::vector<int> Touched;
-
-    void Start(TNDataStore* store, int record)
-    {
-        Store = store;
-        Record = record;
-        const size_t fields = size_t(store->FieldCount());
-        if (Values.size() != fields) {
-            Values.assign(fields, Variant());
-            Given.assign(fields, false);
-            Pending.assign(fields, Currency());
-        }
-    }
-
-    Currency Amount(int field) const
-    {
-        return Given[size_t(field)] ? Pending[size_t(field)] : Store->GetAsCurrency(field, Record);
-    }
-
-    void SetAmount(int field, Currency value)
-    {
-        if (!Given[size_t(field)]) {
-            Given[size_t(field)] = true;
-            Touched.push_back(field);
-        }
-        Pending[size_t(field)] = value;
-    }
-
-    void Write()
-    {
-        if (Touched.empty())
-            return;
-        for (int field : Touched)
-            Values[size_t(field)] = Variant(Pending[size_t(field)]);
-        Store->UpdateRowValues(Record, Values, Given, nullptr);
-        for (int field : Touched) {
-            Given[size_t(field)] = false;
-            Values[size_t(field)] = Variant();
-        }
-        Touched.clear();
-    }
-};
 
 // ---- RefreshData ----------------------------------------------------------------------
 
@@ -294,11 +240,17 @@ void TLineFrame::_RefetchData(bool KeepPosition, bool Rebuild)
         LineGrid->GetSelection().Clear();
         layoutBefore = LineGrid->layoutState();
 
-        OriginStore->Refetch();
+        // All or nothing: every store of the load is read before any of them
+        // changes, so that a failed read leaves the origin, document and editing
+        // stores as they were. Where a store reads the values it holds, it keeps
+        // its lists, so the read costs little more memory than the answer.
+        Services::MarkStep("refetch");
+        TNFetchedRows lines = OriginStore->FetchRows();
+        TNFetchedRows documents, cashForecasts;
         if (!OriginStoreDoc->ProviderName().isEmpty())
-            OriginStoreDoc->Refetch();
+            documents = OriginStoreDoc->FetchRows();
         if (!OriginStoreLimDoc->ProviderName().isEmpty())
-            OriginStoreLimDoc->Refetch();
+            cashForecasts = OriginStoreLimDoc->FetchRows();
 
         TStringList key;
         bool haveKey = false;
@@ -309,17 +261,28 @@ void TLineFrame::_RefetchData(bool KeepPosition, bool Rebuild)
             haveKey = true;
         }
 
+        Services::MarkStep("fill");
+        OriginStore->PutFetchedRows(std::move(lines));
+        if (documents)
+            OriginStoreDoc->PutFetchedRows(std::move(documents));
+        if (cashForecasts)
+            OriginStoreLimDoc->PutFetchedRows(std::move(cashForecasts));
+
         FDeletedRows->Clear();
-        if (FEditMode != emNone)
+        // A rebuild replaces every row of cdsB: its view is rebuilt once, then.
+        if (FEditMode != emNone && !Rebuild)
             cdsB->SoftRefresh();
         ob_ClearOrigValues();
         if (Rebuild)
             CacheOriginData();
 
+        // The merge's key index serves the position: the lines' key fields
+        // have not changed since it was built.
         if (!haveKey || !Budget_dm::LocateByKey(cdsB, key))
             cdsB->First();
         FSysYearLimPeriod = ReadSysYearLimPeriod();
     }
+    Services::MarkStep("done");
     // Compared once the grid has seen the reload: a reload that left the grid's
     // layout as it was asks the next mouse press to lay it out again.
     if (LineGrid->layoutState() == layoutBefore)
@@ -349,6 +312,7 @@ void TLineFrame::BuildEditingStore()
         // One bulk update from the clearing on: cdsB rebuilds its rows once,
         // when the update ends, instead of after each step.
         TNDataStore::TUpdateLock update(EditingStore);
+        Services::MarkStep("copy");
         EditingStore->Clear();
         EditingStore->SetActive(false);
         EditingStore->SetIndexFields(OriginStore->IndexFields());
@@ -360,22 +324,20 @@ void TLineFrame::BuildEditingStore()
             if (TNHeadItem* item = heads.Find(originHeads.Items(i).Name))
                 item->Value = originHeads.Items(i).Value;
 
+        // The copy shares the origin's columns until the merge writes them.
         OriginStore->CopyInTo(EditingStore);
-        // The copy is announced only when the update ends; the key index must not wait.
-        Budget_dm::InvalidateKeyIndex(EditingStore);
-        if (!cdsB->Active())
-            cdsB->Open();
 
-        TAmountRow line;
-        MergeDocumentRows(line);
-        MergeCashForecastRows(line);
+        MergeDocumentRows();
+        MergeCashForecastRows();
+        Services::MarkStep("rebuild");
     }
-
-    cdsB->SoftRefresh();
+    // An open cdsB rebuilt its rows as the update ended; a closed one opens on them.
+    if (!cdsB->Active())
+        cdsB->Open();
     SetBudgetLinesChanged(false);
 }
 
-void TLineFrame::MergeDocumentRows(TAmountRow& Line)
+void TLineFrame::MergeDocumentRows()
 {
     const int rows = OriginStoreDoc->GetRecordCount();
     if (rows == 0)
@@ -386,14 +348,24 @@ void TLineFrame::MergeDocumentRows(TAmountRow& Line)
     const bool newLinesTakeAmounts = NewLinesTakeAmounts(FEditMode);
     const QString budget = QString::number(SysDM->BudgetID());
 
+    // The fields of the amounts, found at the first line that takes them.
+    std::vector<TStoreAmount> fields;
+    auto resolved = [&]() -> const std::vector<TStoreAmount>& {
+        if (fields.empty())
+            for (const TDocAmount& amount : amounts)
+                fields.push_back(ResolveStoreAmount(OriginStoreDoc, EditingStore, amount.Field, amount.Sum));
+        return fields;
+    };
+
     TLineKeyReader key(OriginStoreDoc);
+    Services::MarkStep("index");
+    key.Prepare(EditingStore);
+    Services::MarkStep("merge");
     for (int row = 0; row < rows; ++row) {
         int record = key.Locate(row, EditingStore);
         if (record >= 0) {
-            Line.Start(EditingStore, record);
-            for (const TDocAmount& amount : amounts)
-                AddStoreAmount(OriginStoreDoc, EditingStore, amount.Field, row, Line, amount.Sum, false);
-            Line.Write();
+            for (const TStoreAmount& amount : resolved())
+                AddStoreAmount(OriginStoreDoc, EditingStore, amount, row, record, false);
             continue;
         }
 
@@ -405,16 +377,13 @@ void TLineFrame::MergeDocumentRows(TAmountRow& Line)
         element.setAttribute(QStringLiteral("ID"), QString::number(Utils::Gen_ID()));
         element.setAttribute(QStringLiteral("BUDGET_ID"), budget);
         EditingStore->AddXMLRow(element, false);
-        if (newLinesTakeAmounts && (record = key.Locate(row, EditingStore)) >= 0) {
-            Line.Start(EditingStore, record);
-            for (const TDocAmount& amount : amounts)
-                AddStoreAmount(OriginStoreDoc, EditingStore, amount.Field, row, Line, amount.Sum, true);
-            Line.Write();
-        }
+        if (newLinesTakeAmounts && (record = key.Locate(row, EditingStore)) >= 0)
+            for (const TStoreAmount& amount : resolved())
+                AddStoreAmount(OriginStoreDoc, EditingStore, amount, row, record, true);
     }
 }
 
-void TLineFrame::MergeCashForecastRows(TAmountRow& Line)
+void TLineFrame::MergeCashForecastRows()
 {
     const int rows = OriginStoreLimDoc->GetRecordCount();
     if (rows == 0)
@@ -424,15 +393,20 @@ void TLineFrame::MergeCashForecastRows(TAmountRow& Line)
     for (const TTermRec& term : FTerms)
         if (term.Kind == tkCurrentYear)
             currentYearFields += QStringLiteral("PLAN_AMT") + QString::number(term.Code);
+    std::vector<TStoreAmount> fields;
+    auto resolved = [&]() -> const std::vector<TStoreAmount>& {
+        if (fields.empty())
+            for (const QString& field : currentYearFields)
+                fields.push_back(ResolveStoreAmount(OriginStoreLimDoc, EditingStore, field, QString()));
+        return fields;
+    };
 
     TLineKeyReader key(OriginStoreLimDoc);
     for (int row = 0; row < rows; ++row) {
         const int record = key.Locate(row, EditingStore);
         if (record >= 0) {
-            Line.Start(EditingStore, record);
-            for (const QString& field : currentYearFields)
-                AddStoreAmount(OriginStoreLimDoc, EditingStore, field, row, Line, QString(), false);
-            Line.Write();
+            for (const TStoreAmount& amount : resolved())
+                AddStoreAmount(OriginStoreLimDoc, EditingStore, amount, row, record, false);
             continue;
         }
 
@@ -451,8 +425,8 @@ void TLineFrame::MergeCashForecastRows(TAmountRow& Line)
     }
 }
 
-void TLineFrame::AddStoreAmount(TNDataStore* Source, TNDataStore* Dest, const QString& FieldName, int SourceRow,
-                                TAmountRow& DestRow, const QString& SumFieldName, bool Replace)
+TLineFrame::TStoreAmount TLineFrame::ResolveStoreAmount(TNDataStore* Source, TNDataStore* Dest,
+                                                        const QString& FieldName, const QString& SumFieldName)
 {
     QString destName = FieldName;
     QString sumName = SumFieldName;
@@ -461,21 +435,27 @@ void TLineFrame::AddStoreAmount(TNDataStore* Source, TNDataStore* Dest, const QS
         if (!sumName.isEmpty())
             sumName.prepend(u'D');
     }
-
     auto indexOf = [this](TNDataStore* store, const QString& name) {
         const int index = GetCachedFiledIndex(store, name);
         if (index < 0)
             throw ENError(QStringLiteral("Не найдено поле %1").arg(name));
         return index;
     };
-    const int source = indexOf(Source, FieldName);
-    const int dest = indexOf(Dest, destName);
-    const int sum = sumName.isEmpty() ? -1 : indexOf(Dest, sumName);
+    TStoreAmount amount;
+    amount.Source = indexOf(Source, FieldName);
+    amount.Dest = indexOf(Dest, destName);
+    amount.Sum = sumName.isEmpty() ? -1 : indexOf(Dest, sumName);
+    return amount;
+}
 
-    const Currency amount = Source->GetAsCurrency(source, SourceRow);
-    DestRow.SetAmount(dest, Replace ? amount : amount + DestRow.Amount(dest));
-    if (sum >= 0)
-        DestRow.SetAmount(sum, DestRow.Amount(sum) + amount);
+// Inside the bulk update of the merge: typed cells, no notice per row.
+void TLineFrame::AddStoreAmount(TNDataStore* Source, TNDataStore* Dest, const TStoreAmount& Amount, int SourceRow,
+                                int DestRow, bool Replace)
+{
+    const Currency amount = Source->GetAsCurrency(Amount.Source, SourceRow);
+    Dest->SetAsCurrency(Amount.Dest, DestRow, Replace ? amount : amount + Dest->GetAsCurrency(Amount.Dest, DestRow));
+    if (Amount.Sum >= 0)
+        Dest->SetAsCurrency(Amount.Sum, DestRow, Dest->GetAsCurrency(Amount.Sum, DestRow) + amount);
 }
 
 int TLineFrame::GetCachedFiledIndex(TNDataStore* Store, const QString& FieldName)

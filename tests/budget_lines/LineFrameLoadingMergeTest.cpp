@@ -287,6 +287,43 @@ TEST_F(LineFrameLoadingMerge, AHandlerRaisingDuringAFailedRebuildDoesNotHideTheE
     EXPECT_FALSE(frame->IsBudgetLinesChanged());
 }
 
+// A reload whose document read fails changes none of the stores: the grid, the
+// origin and the documents stay the first estimate's, so that a later cancel
+// cannot mix the two.
+TEST_F(LineFrameLoadingMerge, AReloadThatFailsHalfWayChangesNoStore)
+{
+    AddLine(1, KeyA, {{"ASSIGN_AMT20", "100"}});
+    AddDocRow(DocProvider, KeyA, {{"ASSIGN_AMT20", "10"}, {"EXDOCCLASS_ID", "14"}});
+    AddLine(2, KeyB, {{"ESTIMATE_ID", QString::number(OtherEstimateID)}});
+    AddDocRow(DocProvider, KeyC,
+              {{"ESTIMATE_ID", QString::number(OtherEstimateID)}, {"ASSIGN_AMT20", "7"}, {"EXDOCCLASS_ID", "14"}});
+    TLineFrame* frame = NewFrame(emAss);
+    frame->RefreshData(EstimateID, true);
+    frame->cdsB->Edit();
+    frame->cdsB->FieldByName("ASSIGN_AMT21")->SetAsString("5");
+    frame->cdsB->Post();
+    ASSERT_TRUE(frame->IsBudgetLinesChanged());
+
+    Server().FailNext(DocProvider);
+    EXPECT_THROW(frame->RefreshData(OtherEstimateID, true), ENError);
+    ASSERT_EQ(frame->OriginStore->GetRecordCount(), 1);
+    EXPECT_EQ(Cell(frame->OriginStore, 0, "ID"), "1");
+    ASSERT_EQ(frame->OriginStoreDoc->GetRecordCount(), 1);
+    EXPECT_EQ(Cell(frame->OriginStoreDoc, 0, "KVR_CODE"), "851");
+    ASSERT_EQ(frame->EditingStore->GetRecordCount(), 1);
+    EXPECT_EQ(Amount(frame, KeyA, "ASSIGN_AMT20"), "110");
+    EXPECT_EQ(Amount(frame, KeyA, "ASSIGN_AMT21"), "5");   // the user's edit is still there
+    EXPECT_TRUE(frame->IsBudgetLinesChanged());
+    EXPECT_TRUE(frame->cdsB->Active());
+    EXPECT_FALSE(frame->cdsB->ControlsDisabled());
+
+    frame->CancelEditing(true);
+    ASSERT_EQ(frame->EditingStore->GetRecordCount(), 1);
+    EXPECT_EQ(Amount(frame, KeyA, "ASSIGN_AMT20"), "110");
+    EXPECT_EQ(FindLine(frame->EditingStore, KeyC), -1);
+    EXPECT_FALSE(frame->IsBudgetLinesChanged());
+}
+
 // ---- positions -----------------------------------------------------------------------------
 
 TEST_F(LineFrameLoadingMerge, ReloadKeepsTheCurrentLineOnlyWhenAskedAndStillThere)

@@ -3,6 +3,7 @@
 // A provider read sends the provider name, every param as text and the fields
 // that are not local; the answer carries the rows and the header values.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -16,18 +17,27 @@ struct TProviderRequest
     int PacketSize = -1;                                // -1 = all rows
 };
 
-// One provider answer. Cells are row-major text (Fields.size() per row); a null
-// QString is a Null value. Cells are implicitly shared with the server's table,
-// so a packet of many rows costs no per-cell allocation.
+// One provider answer, by column: Columns[i] holds the cells of Fields[i], one
+// per row, a null QString for Null; an empty column is Null in every row. The
+// columns are implicitly shared lists: a server hands its own columns over
+// without copying a cell, and a store keeps its text columns shared with them.
 struct TProviderPacket
 {
     QStringList Fields;
-    std::vector<QString> Cells;
+    std::vector<QList<QString>> Columns;
+    int Rows = 0;
     std::vector<std::pair<QString, QString>> Headers;   // name, value as text
 
     int FieldCount() const { return int(Fields.size()); }
-    int RowCount() const { return Fields.isEmpty() ? 0 : int(Cells.size() / size_t(Fields.size())); }
-    const QString& Cell(int row, int field) const { return Cells[size_t(row) * size_t(Fields.size()) + size_t(field)]; }
+    int RowCount() const { return Rows; }
+    // The cell; a null QString in an empty column.
+    const QString& Cell(int row, int field) const;
+    // One column per field, each with Rows cells or none.
+    bool WellFormed() const;
+    // A packet from row-major cells (Fields.size() per row); a count that is not
+    // a whole number of rows gives a packet that is not well formed.
+    static TProviderPacket FromRows(QStringList fields, const std::vector<QString>& cells,
+                                    std::vector<std::pair<QString, QString>> headers = {});
 };
 
 // Installed by the host (the emulated server in tests and in the demo).

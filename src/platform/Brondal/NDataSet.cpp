@@ -104,7 +104,7 @@ void TNDataSet::DataStoreDestroyed(TNDataStore* store)
     if (Active()) {
         FState = dsInactive;
         FView.clear();
-        FViewPosValid = false;
+        ViewChanged();
         FCurrent = -1;
         FCalcCache.clear();
     }
@@ -253,7 +253,7 @@ bool TNDataSet::Less(int a, int b) const
 void TNDataSet::RebuildView(qint64 keepRowID, int fallbackRow)
 {
     FView.clear();
-    FViewPosValid = false;
+    ViewChanged();
     FCalcCache.clear();
     FBufferCalcValid = false;
     if (!FStore)
@@ -315,6 +315,12 @@ int TNDataSet::RowOfRowID(qint64 rowID) const
 
 int TNDataSet::ViewPosOf(int record) const
 {
+    if (!FViewPosValid && !FViewPosAsked) {
+        // One question after a change: a search answers it without the map.
+        FViewPosAsked = true;
+        const auto it = std::find(FView.begin(), FView.end(), record);
+        return it == FView.end() ? -1 : int(it - FView.begin());
+    }
     if (!FViewPosValid) {
         FViewPos.assign(FStore ? size_t(FStore->GetRecordCount()) : 0, -1);
         for (size_t pos = 0; pos < FView.size(); ++pos)
@@ -362,7 +368,7 @@ void TNDataSet::RowChangedInStore(int record)
         }
         FView.erase(FView.begin() + at);
     }
-    FViewPosValid = false;
+    ViewChanged();
     if (accepted)
         FView.insert(std::upper_bound(FView.begin(), FView.end(), record,
                                       [this](int a, int b) { return Less(a, b); }),
@@ -378,7 +384,7 @@ void TNDataSet::RowChangedInStore(int record)
 void TNDataSet::RowAddedToStore(int record)
 {
     const qint64 current = GetRowID();
-    FViewPosValid = false;
+    ViewChanged();
     if (Accepts(record))
         FView.insert(std::upper_bound(FView.begin(), FView.end(), record,
                                       [this](int a, int b) { return Less(a, b); }),
@@ -399,7 +405,7 @@ void TNDataSet::RowDeletedFromStore(int record)
     // from the store.
     const int currentRecord = FState == dsEdit ? -1 : RowRecord(FCurrent);
     FView.erase(std::remove(FView.begin(), FView.end(), record), FView.end());
-    FViewPosValid = false;
+    ViewChanged();
     for (int& r : FView)
         if (r > record)
             --r;
@@ -418,7 +424,10 @@ void TNDataSet::RowDeletedFromStore(int record)
 
 void TNDataSet::DataStoreChanged(TNDataStore* store, TNStoreChange change, int record, const void* source)
 {
-    if (store != FStore || source == this || !Active())
+    if (store != FStore)
+        return;
+    const qint64 follow = std::exchange(FFollowRowID, 0);   // noted for this notice only
+    if (source == this || !Active())
         return;
     // An edit whose row went away ends here, but observers hear of the state
     // only once the rows are rebuilt: a field read from their handler must not
@@ -439,7 +448,8 @@ void TNDataSet::DataStoreChanged(TNDataStore* store, TNStoreChange change, int r
     case TNStoreChange::RowDeleted: RowDeletedFromStore(record); break;
     default:
         ResolveColumns();
-        RebuildView(editRowID ? editRowID : RowIDBeforeReset(), FCurrent);
+        ResolveSortKeys();
+        RebuildView(editRowID ? editRowID : RowIDBeforeReset(follow), FCurrent);
         NotifyReset();
         break;
     }
@@ -449,12 +459,23 @@ void TNDataSet::DataStoreChanged(TNDataStore* store, TNStoreChange change, int r
         OnDataStoreChange(this);
 }
 
-qint64 TNDataSet::RowIDBeforeReset() const
+qint64 TNDataSet::RowIDBeforeReset(qint64 follow) const
 {
-    // The view still holds the record indexes of before the reset: the current
-    // one may be past the store's end now (a Clear, a shorter copy or read).
+    // Rows that moved: the row noted before they did. Otherwise the view still
+    // holds the record indexes of before, and they are the same rows.
+    if (follow)
+        return follow;
     const int record = RowRecord(FCurrent);
     return record < 0 || record >= FStore->GetRecordCount() ? 0 : FStore->GetRowID(record);
+}
+
+void TNDataSet::DataStoreRowsMoving(TNDataStore* store)
+{
+    if (store != FStore || !Active())
+        return;
+    FFollowRowID = FState == dsEdit ? FEditRowID : RowID(FCurrent);
+    if (!FFollowRowID)
+        FFollowRowID = -1;   // no row to follow: keep the place
 }
 
 // ---- opening and navigation -------------------------------------------------------
@@ -492,7 +513,7 @@ void TNDataSet::Close()
     FState = dsInactive;
     FModified = false;
     FView.clear();
-    FViewPosValid = false;
+    ViewChanged();
     FCurrent = -1;
     FBof = FEof = true;
     FCalcCache.clear();

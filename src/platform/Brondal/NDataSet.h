@@ -214,6 +214,7 @@ private:
     // INDataStoreListener
     void DataStoreChanged(TNDataStore* store, TNStoreChange change, int record, const void* source) override;
     void DataStoreDestroyed(TNDataStore* store) override;
+    void DataStoreRowsMoving(TNDataStore* store) override;
 
     struct TSortKey { int Column; bool Descending; };
     using TCalcValues = std::vector<Variant>;
@@ -237,9 +238,9 @@ private:
     void RowChangedInStore(int record);
     void RowAddedToStore(int record);
     void RowDeletedFromStore(int record);
-    // The current row's row ID, read while the view is still the one of before
-    // a store reset; 0 when its record is gone.
-    qint64 RowIDBeforeReset() const;
+    // The current row's row ID at a store reset: follow when the store's rows
+    // moved (the row noted then), else read from the view of before; 0 when none.
+    qint64 RowIDBeforeReset(qint64 follow) const;
     const TCalcValues& CalcValuesOf(int record) const;   // record -1: the edit buffer
     void ComputeCalcValues(int record, TCalcValues& out) const;
     Variant DataValueOf(const TField* field, int record) const;
@@ -266,6 +267,12 @@ private:
     // The position in FView of each store record (-1: not shown), built when asked.
     mutable std::vector<int> FViewPos;
     mutable bool FViewPosValid = false;
+    mutable bool FViewPosAsked = false;
+    void ViewChanged()
+    {
+        FViewPosValid = false;
+        FViewPosAsked = false;
+    }
     int FCurrent = -1;
     bool FEof = true;
     bool FBof = true;
@@ -276,6 +283,7 @@ private:
     bool FModified = false;
     int FInsertRow = -1;         // view row of the new record in insert state
     qint64 FEditRowID = 0;       // the row being edited
+    qint64 FFollowRowID = 0;     // the current row when the store's rows began to move (-1: none)
 
     // Which record field reads see: a store record, or the edit buffer (-1).
     mutable bool FOverride = false;

@@ -36,7 +36,8 @@ void TNDataStore::FieldAdded(const TNFieldDataItem& item)
     TNStoreColumn col;
     col.Type = item.DataType();
     col.Scale = item.Scale();
-    col.Resize(size_t(FRecordCount));
+    col.Stamp = NextStamp();
+    col.Resize(FRecordCount);
     FColumns.push_back(std::move(col));
     InvalidateIndexes();
 }
@@ -54,7 +55,7 @@ void TNDataStore::SetActive(bool active)
     if (active == FActive)
         return;
     if (active && !IsLocal()) {
-        ReadProvider(false);
+        PutFetchedRows(ReadProvider(false));
         return;
     }
     FActive = active;
@@ -67,33 +68,36 @@ void TNDataStore::Refetch()
         Notify(TNStoreChange::Reset, -1, nullptr);
         return;
     }
-    ReadProvider(false);
+    PutFetchedRows(ReadProvider(false));
+}
+
+TNFetchedRows TNDataStore::FetchRows()
+{
+    return IsLocal() ? TNFetchedRows() : ReadProvider(false);
 }
 
 void TNDataStore::FetchAll(int)
 {
     if (FAllFetched || IsLocal())
         return;
-    ReadProvider(true);
+    PutFetchedRows(ReadProvider(true));
 }
 
 void TNDataStore::Clear()
 {
-    for (TNStoreColumn& col : FColumns) {
-        TNStoreColumn empty;
-        empty.Type = col.Type;
-        empty.Scale = col.Scale;
-        col = std::move(empty);
-    }
+    RowsMoving();
+    for (TNStoreColumn& col : FColumns)
+        col = col.EmptyLike();
     FRowIDs.clear();
     FRecordCount = 0;
     FRowIDIndex.clear();
     FRowIDIndexValid = true;
+    FRowIDOrder = TRowIDOrder::Ascending;
     InvalidateIndexes();
     Notify(TNStoreChange::Reset, -1, nullptr);
 }
 
-void TNDataStore::ReadProvider(bool appendBeyondCurrent)
+TNFetchedRows TNDataStore::ReadProvider(bool appendBeyondCurrent)
 {
     IAppServerConnection* connection = Servintf::Connection();
     if (!connection)
@@ -108,12 +112,9 @@ void TNDataStore::ReadProvider(bool appendBeyondCurrent)
             request.Fields << FFieldData.Items(i).Name();
     request.PacketSize = appendBeyondCurrent ? -1 : FPacketSize;
 
-    const TProviderPacket packet = connection->ReadProvider(request);
-    const QString malformed = QStringLiteral("Некорректный ответ сервера на чтение \"%1\"").arg(FProviderName);
-    const int packetFields = packet.FieldCount();
-    if ((packetFields == 0 && !packet.Cells.empty()) ||
-        (packetFields > 0 && packet.Cells.size() % size_t(packetFields) != 0))
-        throw ENError(malformed);
+    TProviderPacket packet = connection->ReadProvider(request);
+    if (!packet.WellFormed())
+        throw ENError(QStringLiteral("Некорректный ответ сервера на чтение \"%1\"").arg(FProviderName));
 
     // A store defined without fields takes the packet's fields as text.
     if (FFieldData.Count() == 0)
@@ -122,6 +123,7 @@ void TNDataStore::ReadProvider(bool appendBeyondCurrent)
                 FFieldData.Add(name, dtString);
 
     // Packet column of each store field, once.
+    const int packetFields = packet.FieldCount();
     std::vector<int> source(size_t(FFieldData.Count()), -1);
     for (int p = 0; p < packetFields; ++p) {
         const int f = FFieldData.IndexOf(packet.Fields[p]);
@@ -131,81 +133,73 @@ void TNDataStore::ReadProvider(bool appendBeyondCurrent)
 
     const int packetRows = packet.RowCount();
     const int first = appendBeyondCurrent ? std::min(FRecordCount, packetRows) : 0;
-    const size_t rows = size_t(packetRows - first);
+    const int rows = packetRows - first;
 
-    // Build into fresh columns; the store changes only when all of it converted.
-    std::vector<TNStoreColumn> fresh(FColumns.size());
-    TNCell cell;
-    for (size_t f = 0; f < fresh.size(); ++f) {
-        TNStoreColumn& col = fresh[f];
-        col.Type = FColumns[f].Type;
-        col.Scale = FColumns[f].Scale;
-        col.Resize(rows);
+    // The store itself is not touched: the rows go in when they are put.
+    TNFetchedRows fetched;
+    fetched.FData = std::make_unique<TNFetchedRows::TData>();
+    TNFetchedRows::TData& data = *fetched.FData;
+    data.Rows = rows;
+    data.Append = appendBeyondCurrent;
+    data.Columns.reserve(FColumns.size());
+    static const QList<QString> NoCells;
+    TNAbsentCells absent;
+    for (size_t f = 0; f < FColumns.size(); ++f) {
         const int p = source[f];
-        if (p < 0)
-            continue;
-        const TNFieldDataItem& item = FFieldData.Items(int(f));
-        for (size_t r = 0; r < rows; ++r) {
-            const QString& text = packet.Cell(first + int(r), p);
-            if (col.Type == dtString) {   // shared with the packet, no copy
-                if (!text.isNull()) {
-                    col.Texts[r] = text;
-                    col.Nulls[r] = 0;
-                }
-                continue;
-            }
-            if (col.Type == dtCurrency && !text.isEmpty() && FastTicks(text.utf16(), text.size(), col.Nums[r])) {
-                col.Nulls[r] = 0;
-                continue;
-            }
-            ParseInto(item, text, cell);
-            PutCell(col, r, std::move(cell));
-        }
+        const QList<QString>& cells = p < 0 ? NoCells : packet.Columns[size_t(p)];
+        const TNStoreColumn* old = appendBeyondCurrent ? nullptr : &FColumns[f];
+        data.Columns.push_back(ConvertColumn(FFieldData.Items(int(f)), cells, first, rows, FColumns[f], old, absent));
     }
+    data.Headers = std::move(packet.Headers);
+    data.AllFetched = FPacketSize <= 0 || appendBeyondCurrent || packetRows < FPacketSize;
+    if (!appendBeyondCurrent)
+        CheckUniqueIndexes(data.Columns, rows);
+    return fetched;
+}
 
-    if (appendBeyondCurrent) {
-        for (size_t f = 0; f < fresh.size(); ++f) {
-            TNStoreColumn& dst = FColumns[f];
-            TNStoreColumn& src = fresh[f];
-            dst.Nums.insert(dst.Nums.end(), src.Nums.begin(), src.Nums.end());
-            dst.Dates.insert(dst.Dates.end(), src.Dates.begin(), src.Dates.end());
-            dst.Texts.insert(dst.Texts.end(), src.Texts.begin(), src.Texts.end());
-            dst.Bcds.insert(dst.Bcds.end(), src.Bcds.begin(), src.Bcds.end());
-            dst.Nulls.insert(dst.Nulls.end(), src.Nulls.begin(), src.Nulls.end());
-        }
+void TNDataStore::PutFetchedRows(TNFetchedRows&& fetched)
+{
+    if (!fetched) {
+        if (IsLocal())
+            Refetch();
+        return;
+    }
+    TNFetchedRows::TData data = std::move(*fetched.FData);
+    fetched.FData.reset();
+    const size_t rows = size_t(data.Rows);
+    if (data.Append) {
+        for (size_t f = 0; f < FColumns.size() && f < data.Columns.size(); ++f)
+            FColumns[f].Append(data.Columns[f]);
         for (size_t r = 0; r < rows; ++r)
             FRowIDs.push_back(g_NextRowID++);
         FRecordCount += int(rows);
     } else {
-        // Two rows of one unique key fail the read: the rows of before stay.
-        FColumns.swap(fresh);
-        std::vector<qint64> previousRowIDs(rows);
+        RowsMoving();
+        FColumns.swap(data.Columns);
+        data.Columns.clear();   // the old rows go now, before anyone is told
+        FRowIDs.resize(rows);
         for (size_t r = 0; r < rows; ++r)
-            previousRowIDs[r] = g_NextRowID++;
-        FRowIDs.swap(previousRowIDs);   // previousRowIDs now holds the old ones
-        const int oldCount = std::exchange(FRecordCount, int(rows));
-        FRowIDIndexValid = false;
-        InvalidateIndexes();
-        try {
-            CheckUniqueIndexes();
-        } catch (...) {
-            FColumns.swap(fresh);
-            FRowIDs.swap(previousRowIDs);
-            FRecordCount = oldCount;
-            FRowIDIndexValid = false;
-            InvalidateIndexes();
-            throw;
-        }
+            FRowIDs[r] = g_NextRowID++;
+        FRecordCount = int(rows);
         FHeadData.ClearValues();
     }
-    for (const auto& [name, value] : packet.Headers)
+    for (const auto& [name, value] : data.Headers)
         FHeadData.SetHeadValue(name, value);
-    FAllFetched = FPacketSize <= 0 || appendBeyondCurrent || packetRows < FPacketSize;
+    FAllFetched = data.AllFetched;
     FActive = true;
     FRowIDIndexValid = false;
+    FRowIDOrder = TRowIDOrder::Unknown;
     InvalidateIndexes();
     Notify(TNStoreChange::Reset, -1, nullptr);
 }
+
+quint64 TNDataStore::FieldStamp(int fieldIndex) const { return FColumns.at(size_t(fieldIndex)).Stamp; }
+
+TNFetchedRows::TNFetchedRows() = default;
+TNFetchedRows::~TNFetchedRows() = default;
+TNFetchedRows::TNFetchedRows(TNFetchedRows&& other) noexcept = default;
+TNFetchedRows& TNFetchedRows::operator=(TNFetchedRows&& other) noexcept = default;
+int TNFetchedRows::RowCount() const { return FData ? FData->Rows : 0; }
 
 void TNDataStore::CheckRecord(int index) const
 {
@@ -239,6 +233,15 @@ qint64 TNDataStore::GetRowID(int index) const
 
 bool TNDataStore::GetByRowID(qint64 rowID, int& index) const
 {
+    if (FRowIDOrder == TRowIDOrder::Unknown)
+        FRowIDOrder = std::is_sorted(FRowIDs.begin(), FRowIDs.end()) ? TRowIDOrder::Ascending : TRowIDOrder::Unordered;
+    if (FRowIDOrder == TRowIDOrder::Ascending) {
+        const auto it = std::lower_bound(FRowIDs.begin(), FRowIDs.end(), rowID);
+        if (it == FRowIDs.end() || *it != rowID)
+            return false;
+        index = int(it - FRowIDs.begin());
+        return true;
+    }
     if (!FRowIDIndexValid) {
         FRowIDIndex.clear();
         FRowIDIndex.reserve(FRecordCount);
@@ -288,6 +291,10 @@ Variant TNDataStore::GetValue(int fieldIndex, int recordIndex) const
 
 qint64 TNDataStore::GetAsLargeInt(int fieldIndex, int recordIndex) const
 {
+    CheckRecord(recordIndex);
+    const TNStoreColumn& col = FColumns.at(size_t(fieldIndex));
+    if (col.Type == dtLong)
+        return col.Nulls[recordIndex] ? 0 : col.Nums[recordIndex];
     return GetValue(fieldIndex, recordIndex).ToInt64Def(0);
 }
 
@@ -301,6 +308,37 @@ Currency TNDataStore::GetAsCurrency(int fieldIndex, int recordIndex) const
     if (col.Type == dtCurrency)
         return Currency::FromTicks(col.Nums[r]);
     return GetValue(fieldIndex, recordIndex).ToCurrencyDef(Currency());
+}
+
+bool TNDataStore::GetStoredNumber(int fieldIndex, int recordIndex, qint64& value) const
+{
+    CheckRecord(recordIndex);
+    const TNStoreColumn& col = FColumns.at(size_t(fieldIndex));
+    if ((col.Type != dtLong && col.Type != dtCurrency) || col.Nulls[recordIndex])
+        return false;
+    value = col.Nums[recordIndex];
+    return true;
+}
+
+TNDataStore::TColumnView TNDataStore::GetColumnView(int fieldIndex) const
+{
+    const TNStoreColumn& col = FColumns.at(size_t(fieldIndex));
+    TColumnView view;
+    view.Type = col.Type;
+    view.Nulls = col.Nulls.constData();
+    if (col.Type == dtLong || col.Type == dtCurrency)
+        view.Numbers = col.Nums.constData();
+    else if (col.Type == dtString || col.Type == dtUnknown)
+        view.Texts = col.Texts.constData();
+    return view;
+}
+
+const QString& TNDataStore::GetStoredText(int fieldIndex, int recordIndex) const
+{
+    static const QString Null;
+    CheckRecord(recordIndex);
+    const TNStoreColumn& col = FColumns.at(size_t(fieldIndex));
+    return col.Type == dtString || col.Type == dtUnknown ? col.Texts[recordIndex] : Null;
 }
 
 int TNDataStore::CompareCells(int fieldIndex, int recordA, int recordB) const
@@ -326,7 +364,7 @@ struct TNumericKey
 };
 
 template <class T>
-void SortByNumbers(std::vector<int>& records, const std::vector<T>& values, const std::vector<quint8>& nulls,
+void SortByNumbers(std::vector<int>& records, const QList<T>& values, const QList<quint8>& nulls,
                    bool descending)
 {
     std::vector<TNumericKey<T>> keys(records.size());
@@ -357,8 +395,16 @@ void TNDataStore::SortRecords(std::vector<int>& records, const std::vector<TSort
                 return key.Descending ? c > 0 : c < 0;
         return a < b;
     };
-    if (std::is_sorted(records.begin(), records.end(), less))
+    const auto sortedUntil = std::is_sorted_until(records.begin(), records.end(), less);
+    if (sortedUntil == records.end())
         return;
+    // Rows appended to ordered ones (new local lines): the few sorted, then merged in.
+    const size_t tail = size_t(records.end() - sortedUntil);
+    if (tail * 8 < records.size()) {
+        std::sort(sortedUntil, records.end(), less);
+        std::inplace_merge(records.begin(), sortedUntil, records.end(), less);
+        return;
+    }
     const TNStoreColumn& first = FColumns[size_t(keys.front().Column)];
     if (keys.size() == 1 && (first.Type == dtLong || first.Type == dtCurrency)) {
         SortByNumbers(records, first.Nums, first.Nulls, keys.front().Descending);
@@ -376,7 +422,9 @@ void TNDataStore::SortRecords(std::vector<int>& records, const std::vector<TSort
 int TNDataStore::AppendEmpty(qint64 rowID)
 {
     for (TNStoreColumn& col : FColumns)
-        col.Resize(size_t(FRecordCount) + 1);
+        col.Resize(FRecordCount + 1);
+    if (FRowIDOrder == TRowIDOrder::Ascending && !FRowIDs.empty() && rowID < FRowIDs.back())
+        FRowIDOrder = TRowIDOrder::Unordered;
     FRowIDs.push_back(rowID);
     if (FRowIDIndexValid)
         FRowIDIndex.insert(rowID, FRecordCount);
@@ -386,8 +434,10 @@ int TNDataStore::AppendEmpty(qint64 rowID)
 void TNDataStore::RemoveLast()
 {
     --FRecordCount;
-    for (TNStoreColumn& col : FColumns)
-        col.Resize(size_t(FRecordCount));
+    for (TNStoreColumn& col : FColumns) {
+        col.Resize(FRecordCount);
+        col.Stamp = NextStamp();
+    }
     if (FRowIDIndexValid)
         FRowIDIndex.remove(FRowIDs.back());
     FRowIDs.pop_back();
@@ -441,8 +491,10 @@ void TNDataStore::UpdateStaged(int index, void* staged, bool notify, const void*
     std::vector<TNFieldCell> old;
     old.reserve(cells.size());
     for (TNFieldCell& c : cells) {
-        old.push_back({c.Field, GetCell(FColumns[size_t(c.Field)], size_t(index))});
-        PutCell(FColumns[size_t(c.Field)], size_t(index), std::move(c.Cell));
+        TNStoreColumn& col = FColumns[size_t(c.Field)];
+        old.push_back({c.Field, GetCell(col, size_t(index))});
+        PutCell(col, size_t(index), std::move(c.Cell));
+        col.Stamp = NextStamp();
     }
     for (size_t i = 0; i < moved.size(); ++i) {
         if (moved[i]->Put(index))
@@ -512,6 +564,32 @@ void TNDataStore::SetValue(int fieldIndex, int recordIndex, const Variant& value
     UpdateStaged(recordIndex, &cells, true, nullptr);
 }
 
+void TNDataStore::SetAsCurrency(int fieldIndex, int recordIndex, Currency value)
+{
+    CheckRecord(recordIndex);
+    if (FColumns.at(size_t(fieldIndex)).Type != dtCurrency) {
+        SetValue(fieldIndex, recordIndex, Variant(value));
+        return;
+    }
+    const bool indexed = std::any_of(FIndexDefs.FItems.begin(), FIndexDefs.FItems.end(), [&](const auto& ix) {
+        return ix->FUnique ? (ix->FDirty || ix->HasField(fieldIndex)) : (!ix->FDirty && ix->HasField(fieldIndex));
+    });
+    if (indexed) {
+        std::vector<TNFieldCell> cells(1);
+        cells[0].Field = fieldIndex;
+        cells[0].Cell.Null = false;
+        cells[0].Cell.Num = value.Ticks();
+        UpdateStaged(recordIndex, &cells, true, nullptr);
+        return;
+    }
+    // No index orders by the field: the cell is written as it is.
+    TNStoreColumn& col = FColumns[size_t(fieldIndex)];
+    col.Nums[recordIndex] = value.Ticks();
+    col.Nulls[recordIndex] = 0;
+    col.Stamp = NextStamp();
+    Notify(TNStoreChange::RowChanged, recordIndex, nullptr);
+}
+
 void TNDataStore::SetAsString(int fieldIndex, int recordIndex, const QString& text)
 {
     SetValue(fieldIndex, recordIndex, Variant(text));
@@ -520,11 +598,14 @@ void TNDataStore::SetAsString(int fieldIndex, int recordIndex, const QString& te
 void TNDataStore::DeleteRow(int index, const void* source)
 {
     CheckRecord(index);
+    RowsMoving();
     for (auto& ix : FIndexDefs.FItems)
         if (!ix->FDirty)
             ix->Take(index);
-    for (TNStoreColumn& col : FColumns)
-        col.EraseAt(size_t(index));
+    for (TNStoreColumn& col : FColumns) {
+        col.EraseAt(index);
+        col.Stamp = NextStamp();
+    }
     FRowIDs.erase(FRowIDs.begin() + index);
     --FRecordCount;
     FRowIDIndexValid = false;
@@ -550,12 +631,22 @@ void TNDataStore::EndUpdate()
     }
 }
 
+void TNDataStore::RowsMoving()
+{
+    if (FRowsMovingTold)
+        return;
+    FRowsMovingTold = true;
+    FListeners.ForEach([this](INDataStoreListener* l) { l->DataStoreRowsMoving(this); });
+}
+
 void TNDataStore::Notify(TNStoreChange change, int record, const void* source)
 {
     if (FUpdateCount > 0) {
         FChangedInUpdate = true;
         return;
     }
+    // The next move of rows is told again.
+    FRowsMovingTold = false;
     // Every bound data set hears of the change, even when one of them raises:
     // the others would keep record indexes of rows that are gone. The first
     // error goes on afterwards.
@@ -593,17 +684,16 @@ void TNDataStore::CopyInTo(TNDataStore* dest) const
     TNCell cell;
     for (size_t f = 0; f < fresh.size(); ++f) {
         TNStoreColumn& col = fresh[f];
-        col.Type = dest->FColumns[f].Type;
-        col.Scale = dest->FColumns[f].Scale;
+        col = dest->FColumns[f].EmptyLike();
         const TNFieldDataItem& item = dest->FFieldData.Items(int(f));
         const int s = GetFieldIndex(item.Name());
         if (s < 0) {
-            col.Resize(rows);
+            col.Resize(qsizetype(rows));
             continue;
         }
         const TNStoreColumn& src = FColumns[size_t(s)];
         const bool sameScale = col.Type != dtBCD || item.Scale() == 0 || item.Scale() == src.Scale;
-        if (src.Type == col.Type && sameScale) {
+        if (src.Type == col.Type && sameScale) {   // shared until either side writes
             col.Nums = src.Nums;
             col.Dates = src.Dates;
             col.Texts = src.Texts;
@@ -611,16 +701,18 @@ void TNDataStore::CopyInTo(TNDataStore* dest) const
             col.Nulls = src.Nulls;
             continue;
         }
-        col.Resize(rows);
+        col.Resize(qsizetype(rows));
         for (size_t r = 0; r < rows; ++r) {
             ParseInto(item, CellText(src, r), cell);
             PutCell(col, r, std::move(cell));
         }
     }
+    dest->RowsMoving();
     dest->FColumns.swap(fresh);
     dest->FRowIDs = FRowIDs;
     dest->FRecordCount = FRecordCount;
     dest->FRowIDIndexValid = false;
+    dest->FRowIDOrder = TRowIDOrder::Unknown;
     dest->InvalidateIndexes();
     dest->Notify(TNStoreChange::Reset, -1, nullptr);
 }
@@ -686,6 +778,7 @@ void TNDataStore::GetXMLData(IXMLDOMElement element, const QString& rowName) con
 
 void TNDataStore::PutXMLData(const IXMLDOMElement& element)
 {
+    RowsMoving();
     // Keep the old rows until every new one went in.
     std::vector<TNStoreColumn> oldColumns;
     oldColumns.swap(FColumns);
@@ -698,18 +791,18 @@ void TNDataStore::PutXMLData(const IXMLDOMElement& element)
         FRowIDs.swap(oldRowIDs);
         FRecordCount = oldCount;
         FRowIDIndexValid = false;
+        FRowIDOrder = TRowIDOrder::Unknown;
         InvalidateIndexes();
     };
     BeginUpdate();
     try {
         FColumns.resize(oldColumns.size());
-        for (size_t f = 0; f < FColumns.size(); ++f) {
-            FColumns[f].Type = oldColumns[f].Type;
-            FColumns[f].Scale = oldColumns[f].Scale;
-        }
+        for (size_t f = 0; f < FColumns.size(); ++f)
+            FColumns[f] = oldColumns[f].EmptyLike();
         FRecordCount = 0;
         FRowIDIndex.clear();
         FRowIDIndexValid = true;
+        FRowIDOrder = TRowIDOrder::Ascending;
         InvalidateIndexes();
         size_t expected = 0;
         for (const IXMLDOMElement& row : element.childElements()) {
@@ -717,7 +810,7 @@ void TNDataStore::PutXMLData(const IXMLDOMElement& element)
             ++expected;
         }
         for (TNStoreColumn& col : FColumns)
-            col.Reserve(expected);
+            col.Reserve(qsizetype(expected));
         FBulkLoad = true;
         for (const IXMLDOMElement& row : element.childElements())
             AddXMLRow(row, false);
@@ -727,6 +820,8 @@ void TNDataStore::PutXMLData(const IXMLDOMElement& element)
         FBulkLoad = false;
         restore();
         FChangedInUpdate = changedBefore;
+        if (!changedBefore)
+            FRowsMovingTold = false;   // no notice follows: the rows stayed
         EndUpdate();
         throw;
     }

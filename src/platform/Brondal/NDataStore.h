@@ -288,12 +288,37 @@ class INDataStoreListener
 public:
     virtual ~INDataStoreListener() = default;
     virtual void DataStoreChanged(TNDataStore* store, TNStoreChange change, int record, const void* source) = 0;
+    // The rows are about to move (a delete, a clear, a copy or a read), also
+    // inside an update bracket: a listener that holds record indexes notes now
+    // whose rows they are, to follow them by row ID when it hears of the change
+    // (inside a bracket, when the bracket ends). Told once until that notice.
+    virtual void DataStoreRowsMoving(TNDataStore* store) { (void)store; }
     virtual void DataStoreDestroyed(TNDataStore* store) = 0;
 };
 
 // ---- the store ------------------------------------------------------------------
 
 struct TNStoreColumn;
+
+// A read of a store's provider, converted into the store's field types but not
+// yet in the store (TNDataStore::FetchRows, PutFetchedRows). Movable only.
+class TNFetchedRows
+{
+public:
+    TNFetchedRows();
+    ~TNFetchedRows();
+    TNFetchedRows(TNFetchedRows&& other) noexcept;
+    TNFetchedRows& operator=(TNFetchedRows&& other) noexcept;
+    // False for an empty object (nothing was fetched, as for a local store).
+    explicit operator bool() const { return FData != nullptr; }
+    int RowCount() const;
+
+    struct TData;
+
+private:
+    friend class TNDataStore;
+    std::unique_ptr<TData> FData;
+};
 
 class TNDataStore : public TComponent
 {
@@ -345,6 +370,14 @@ public:
     void Close() { SetActive(false); }
     // Reads again with the current params; opens a closed store.
     void Refetch();
+    // Refetch in two halves, for a caller that reads several stores before it
+    // changes any: FetchRows asks the server and converts the answer, leaving
+    // the store as it was (a failure changes nothing); PutFetchedRows then puts
+    // the rows in and tells the bound data sets, as Refetch does. Where the
+    // answer holds a column's values of before, the store keeps its lists.
+    // A local store fetches nothing (an empty object; putting it only opens).
+    TNFetchedRows FetchRows();
+    void PutFetchedRows(TNFetchedRows&& rows);
     bool GetAllFetched() const { return FAllFetched; }
     void FetchAll(int count = -1);
     // Removes every row (the definition stays).
@@ -370,6 +403,25 @@ public:
     Variant GetValue(int fieldIndex, int recordIndex) const;
     qint64 GetAsLargeInt(int fieldIndex, int recordIndex) const;  // 0 for Null or no number
     Currency GetAsCurrency(int fieldIndex, int recordIndex) const;   // 0 for Null
+    // Cells as they are stored, for hot paths that know the field's type (no
+    // conversion, no copy): the number of a dtLong cell or the ticks of a
+    // dtCurrency one (false for Null or another type); the text of a dtString
+    // cell (a null QString for Null or another type).
+    bool GetStoredNumber(int fieldIndex, int recordIndex, qint64& value) const;
+    const QString& GetStoredText(int fieldIndex, int recordIndex) const;
+    // A read-only look at one column's cells for a bulk reader (a key index):
+    // the number lists of dtLong and dtCurrency, the texts of dtString, the null
+    // bytes of every type. Valid until the store next changes.
+    struct TColumnView
+    {
+        TNDataType Type = dtUnknown;
+        const qint64* Numbers = nullptr;
+        const QString* Texts = nullptr;
+        const quint8* Nulls = nullptr;
+    };
+    TColumnView GetColumnView(int fieldIndex) const;
+    // A typed write of one amount cell (a dtCurrency field; others convert).
+    void SetAsCurrency(int fieldIndex, int recordIndex, Currency value);
     // Sets one cell (converted to the field's type; EConvertError when it does not).
     void SetValue(int fieldIndex, int recordIndex, const Variant& value);
     void SetAsString(int fieldIndex, int recordIndex, const QString& text);
@@ -446,6 +498,12 @@ public:
                          const void* source);
     void DeleteRow(int index, const void* source);
 
+    // Changes whenever a cell of the field already in the store may have
+    // changed: a write of it, a delete, a clear, a copy or read replacing the
+    // rows. Appended rows leave it. An index of the caller's own over the field
+    // that saw the store at a stamp is still right while the stamp stays.
+    quint64 FieldStamp(int fieldIndex) const;
+
     // Test isolation: restart the process-wide row-ID counter.
     static void ResetRowIDCounter();
 
@@ -458,7 +516,9 @@ private:
     void FieldAdded(const TNFieldDataItem& item);
     void CheckRecord(int index) const;
     void Notify(TNStoreChange change, int record, const void* source);
-    void ReadProvider(bool appendBeyondCurrent);
+    // Tells the listeners, once until the next notice, that rows are about to move.
+    void RowsMoving();
+    TNFetchedRows ReadProvider(bool appendBeyondCurrent);
     void InvalidateIndexes();
     int AppendEmpty(qint64 rowID);
     void RemoveLast();
@@ -469,6 +529,9 @@ private:
     // After a bulk load: raises through the violation handler when a unique
     // index holds two equal keys.
     void CheckUniqueIndexes();
+    // The same for rows read but not yet put in: they stand in for the store's
+    // own while the indexes are checked, and the store is as it was afterwards.
+    void CheckUniqueIndexes(std::vector<TNStoreColumn>& columns, int rows);
     int AddStaged(const void* cells, bool notify, const void* source);
     // cells: the staged cells of the fields written (TNFieldCell).
     void UpdateStaged(int index, void* cells, bool notify, const void* source);
@@ -492,9 +555,14 @@ private:
     std::vector<TNStoreColumn> FColumns;
     std::vector<qint64> FRowIDs;
     int FRecordCount = 0;
+    // Row IDs are found by a binary search while they ascend (they come from one
+    // counter, in the order the rows came), through a hash otherwise.
+    enum class TRowIDOrder { Unknown, Ascending, Unordered };
+    mutable TRowIDOrder FRowIDOrder = TRowIDOrder::Ascending;
     mutable QHash<qint64, int> FRowIDIndex;
     mutable bool FRowIDIndexValid = true;
 
+    bool FRowsMovingTold = false;
     TListenerList<INDataStoreListener> FListeners;
     int FUpdateCount = 0;
     bool FChangedInUpdate = false;

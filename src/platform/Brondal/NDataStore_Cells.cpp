@@ -2,6 +2,33 @@
 
 #include "rtl/SysUtils.h"
 
+namespace {
+
+bool IsBlank(QStringView text) { return text.isEmpty(); }
+
+// The store's number texts: an integer by the run-time library's rule, blanks
+// around allowed; an amount as the currency reader takes it.
+bool ReadInt64(QStringView text, qint64& value)
+{
+    if (TryStrToInt64(text, value))
+        return true;
+    const QStringView trimmed = text.trimmed();   // trailing blanks too, unlike Val
+    return trimmed.size() != text.size() && TryStrToInt64(trimmed, value);
+}
+
+bool ReadTicks(QStringView text, qint64& ticks)
+{
+    Currency value;
+    if (!TryStrToCurr(text, value))
+        return false;
+    ticks = value.Ticks();
+    return true;
+}
+
+quint64 g_NextStamp = 1;
+
+} // namespace
+
 namespace StoreCells {
 
 QString Upper(const QString& s) { return s.toUpper(); }
@@ -11,7 +38,7 @@ QString Upper(const QString& s) { return s.toUpper(); }
     throw EConvertError(QStringLiteral("Недопустимое значение \"%1\" для поля \"%2\"").arg(text, field.Name()));
 }
 
-bool IsBlank(QStringView text) { return text.isEmpty(); }
+quint64 NextStamp() { return g_NextStamp++; }
 
 void ParseInto(const TNFieldDataItem& field, const QString& text, TNCell& cell)
 {
@@ -28,18 +55,13 @@ void ParseInto(const TNFieldDataItem& field, const QString& text, TNCell& cell)
     cell.Null = false;
     switch (field.DataType()) {
     case dtLong:
-        if (!FastInt64(text.utf16(), text.size(), cell.Num) && !TryStrToInt64(text.trimmed(), cell.Num))
+        if (!ReadInt64(text, cell.Num))
             RaiseConvert(field, text);
         break;
-    case dtCurrency: {
-        Currency c;
-        if (FastTicks(text.utf16(), text.size(), cell.Num))
-            break;
-        if (!TryStrToCurr(text, c))
+    case dtCurrency:
+        if (!ReadTicks(text, cell.Num))
             RaiseConvert(field, text);
-        cell.Num = c.Ticks();
         break;
-    }
     case dtBCD: {
         if (!TryStrToBcd(text, cell.Bcd))
             RaiseConvert(field, text);
@@ -174,7 +196,165 @@ QStringList SplitFields(const QString& fields)
     return out;
 }
 
+namespace {
+
+// The numbers of a packet column, parsed by read; while they equal old's
+// (same length, same values and nulls), nothing is allocated and old's lists
+// are the result.
+template <class T, class Read>
+void ConvertNumbers(const TNFieldDataItem& field, const QList<QString>& cells, int first, int rows,
+                    const QList<T>* oldValues, const QList<quint8>* oldNulls, QList<T>& values,
+                    QList<quint8>& nulls, Read read)
+{
+    const bool comparable = oldValues && oldNulls && oldValues->size() == rows && oldNulls->size() == rows;
+    const T* wasValue = comparable ? oldValues->constData() : nullptr;
+    const quint8* wasNull = comparable ? oldNulls->constData() : nullptr;
+    T* value = nullptr;
+    quint8* isNull = nullptr;
+    auto diverge = [&](int r) {
+        values.resize(rows);
+        nulls.resize(rows);
+        value = values.data();
+        isNull = nulls.data();
+        if (r > 0) {
+            std::copy(wasValue, wasValue + r, value);
+            std::copy(wasNull, wasNull + r, isNull);
+        }
+    };
+    if (!comparable)
+        diverge(0);
+    const QString* cell = cells.isEmpty() ? nullptr : cells.constData() + first;
+    for (int r = 0; r < rows; ++r) {
+        T v = T();
+        bool null = true;
+        if (cell && !cell[r].isEmpty()) {
+            if (!read(cell[r], v))
+                RaiseConvert(field, cell[r]);
+            null = false;
+        }
+        if (!value) {
+            if (wasNull[r] == quint8(null) && wasValue[r] == v)
+                continue;
+            diverge(r);
+        }
+        value[r] = v;
+        isNull[r] = null;
+    }
+    if (!value) {
+        values = *oldValues;
+        nulls = *oldNulls;
+    }
+}
+
+// Every cell of col is Null (numbers 0, texts null), checked once per list.
+bool AllNull(const TNStoreColumn& col, TNAbsentCells& absent)
+{
+    auto known = [&](const void* list) {
+        return std::find(absent.KnownNull.begin(), absent.KnownNull.end(), list) != absent.KnownNull.end();
+    };
+    const bool numbers = col.Type == dtLong || col.Type == dtCurrency;
+    const void* values = numbers ? static_cast<const void*>(col.Nums.constData())
+                                 : static_cast<const void*>(col.Texts.constData());
+    if (!known(col.Nulls.constData())) {
+        if (!std::all_of(col.Nulls.begin(), col.Nulls.end(), [](quint8 n) { return n == 1; }))
+            return false;
+        absent.KnownNull.push_back(col.Nulls.constData());
+    }
+    if (known(values))
+        return true;
+    const bool empty = numbers ? std::all_of(col.Nums.begin(), col.Nums.end(), [](qint64 v) { return v == 0; })
+                               : std::all_of(col.Texts.begin(), col.Texts.end(), [](const QString& t) { return t.isNull(); });
+    if (empty)
+        absent.KnownNull.push_back(values);
+    return empty;
+}
+
+} // namespace
+
+TNStoreColumn ConvertColumn(const TNFieldDataItem& field, const QList<QString>& cells, int first, int rows,
+                            const TNStoreColumn& shape, const TNStoreColumn* old, TNAbsentCells& absent)
+{
+    TNStoreColumn col = shape.EmptyLike();
+    if (old && (old->Type != col.Type || old->Scale != col.Scale))
+        old = nullptr;
+    const bool numbers = col.Type == dtLong || col.Type == dtCurrency;
+    const bool texts = col.Type == dtString || col.Type == dtUnknown;
+    if (cells.isEmpty() && (numbers || texts)) {
+        // A column that was Null throughout stays as it is: nothing is made.
+        if (old && old->Nulls.size() == rows && AllNull(*old, absent)) {
+            col.Nulls = old->Nulls;
+            col.Nums = old->Nums;
+            col.Texts = old->Texts;
+            return col;
+        }
+        if (absent.Nulls.size() != rows)
+            absent = TNAbsentCells{QList<qint64>(rows), QList<QString>(), QList<quint8>(rows, 1), {}};
+        if (texts && absent.Texts.size() != rows)
+            absent.Texts = QList<QString>(rows);
+        col.Nulls = absent.Nulls;
+        if (numbers)
+            col.Nums = absent.Numbers;
+        else
+            col.Texts = absent.Texts;
+        return col;
+    }
+    switch (col.Type) {
+    case dtLong:
+        ConvertNumbers(field, cells, first, rows, old ? &old->Nums : nullptr, old ? &old->Nulls : nullptr, col.Nums,
+                       col.Nulls, [](const QString& text, qint64& v) { return ReadInt64(text, v); });
+        return col;
+    case dtCurrency:
+        ConvertNumbers(field, cells, first, rows, old ? &old->Nums : nullptr, old ? &old->Nulls : nullptr, col.Nums,
+                       col.Nulls, [](const QString& text, qint64& v) { return ReadTicks(text, v); });
+        return col;
+    case dtString:
+    case dtUnknown: {
+        // Shared with the packet, no copy of a cell.
+        col.Texts = (first == 0 && cells.size() == rows) ? cells : cells.mid(first, rows);
+        if (old && old->Texts == col.Texts)
+            col.Texts = old->Texts;
+        // The null bytes, new ones only where they differ from old's.
+        const QString* text = col.Texts.constData();
+        const bool comparable = old && old->Nulls.size() == rows;
+        const quint8* wasNull = comparable ? old->Nulls.constData() : nullptr;
+        int r = 0;
+        while (comparable && r < rows && wasNull[r] == quint8(text[r].isNull()))
+            ++r;
+        if (comparable && r == rows) {
+            col.Nulls = old->Nulls;
+            return col;
+        }
+        col.Nulls.resize(rows);
+        quint8* isNull = col.Nulls.data();
+        if (r > 0)
+            std::copy(wasNull, wasNull + r, isNull);
+        for (; r < rows; ++r)
+            isNull[r] = text[r].isNull();
+        return col;
+    }
+    default:
+        break;
+    }
+    col.Resize(rows);
+    TNCell cell;
+    for (int r = 0; r < rows && !cells.isEmpty(); ++r) {
+        ParseInto(field, cells[first + r], cell);
+        PutCell(col, size_t(r), std::move(cell));
+    }
+    return col;
+}
+
 } // namespace StoreCells
+
+TNStoreColumn TNStoreColumn::EmptyLike() const
+{
+    TNStoreColumn col;
+    col.Type = Type;
+    col.Scale = Scale;
+    col.Stamp = StoreCells::NextStamp();
+    return col;
+}
+
 
 QStringList RowToStrings(const TNRow& row)
 {

@@ -4,21 +4,26 @@
 
 #include "Brondal/NDataStore.h"
 
-#include <limits>
 #include <vector>
 
-// One column of a store: the vector matching the field type, plus null bytes.
+// One column of a store: the list matching the field type, plus null bytes.
+// The lists are implicitly shared: a copy of the store (CopyInTo) or a read
+// that brings the same values again shares them until one side writes, and a
+// text column shares its strings with the provider packet it came from.
 struct TNStoreColumn
 {
     TNDataType Type = dtString;
     int Scale = 0;
-    std::vector<qint64> Nums;     // dtLong, dtCurrency (ticks)
-    std::vector<double> Dates;    // dtDateTime (days)
-    std::vector<QString> Texts;   // dtString
-    std::vector<TBcd> Bcds;       // dtBCD
-    std::vector<quint8> Nulls;
+    QList<qint64> Nums;     // dtLong, dtCurrency (ticks)
+    QList<double> Dates;    // dtDateTime (days)
+    QList<QString> Texts;   // dtString
+    QList<TBcd> Bcds;       // dtBCD
+    QList<quint8> Nulls;
+    // Changes whenever a cell already in the column may have changed (see
+    // TNDataStore::FieldStamp); appended rows leave it.
+    quint64 Stamp = 0;
 
-    void Resize(size_t n)
+    void Resize(qsizetype n)
     {
         switch (Type) {
         case dtLong: case dtCurrency: Nums.resize(n); break;
@@ -28,7 +33,7 @@ struct TNStoreColumn
         }
         Nulls.resize(n, 1);
     }
-    void Reserve(size_t n)
+    void Reserve(qsizetype n)
     {
         switch (Type) {
         case dtLong: case dtCurrency: Nums.reserve(n); break;
@@ -38,16 +43,26 @@ struct TNStoreColumn
         }
         Nulls.reserve(n);
     }
-    void EraseAt(size_t i)
+    void EraseAt(qsizetype i)
     {
         switch (Type) {
-        case dtLong: case dtCurrency: Nums.erase(Nums.begin() + qsizetype(i)); break;
-        case dtDateTime: Dates.erase(Dates.begin() + qsizetype(i)); break;
-        case dtBCD: Bcds.erase(Bcds.begin() + qsizetype(i)); break;
-        default: Texts.erase(Texts.begin() + qsizetype(i)); break;
+        case dtLong: case dtCurrency: Nums.remove(i); break;
+        case dtDateTime: Dates.remove(i); break;
+        case dtBCD: Bcds.remove(i); break;
+        default: Texts.remove(i); break;
         }
-        Nulls.erase(Nulls.begin() + qsizetype(i));
+        Nulls.remove(i);
     }
+    void Append(const TNStoreColumn& rows)
+    {
+        Nums.append(rows.Nums);
+        Dates.append(rows.Dates);
+        Texts.append(rows.Texts);
+        Bcds.append(rows.Bcds);
+        Nulls.append(rows.Nulls);
+    }
+    // An empty column of the same type.
+    TNStoreColumn EmptyLike() const;
 };
 
 // A staged cell: converted to the field's type before anything is written.
@@ -67,6 +82,16 @@ struct TNFieldCell
     TNCell Cell;
 };
 
+// A provider read converted but not yet in the store (TNFetchedRows).
+struct TNFetchedRows::TData
+{
+    std::vector<TNStoreColumn> Columns;
+    int Rows = 0;
+    bool Append = false;   // rows beyond the store's own (FetchAll)
+    bool AllFetched = true;
+    std::vector<std::pair<QString, QString>> Headers;
+};
+
 // Access to the private column storage for the helpers of this file.
 struct TNStoreAccess
 {
@@ -79,71 +104,27 @@ namespace StoreCells {
 QString Upper(const QString& s);
 [[noreturn]] void RaiseConvert(const TNFieldDataItem& field, const QString& text);
 
-// Canonical decimal text fast paths (no allocation); anything else goes the slow way.
-template <class Ch>
-bool FastInt64(const Ch* p, qsizetype n, qint64& out)
-{
-    if (n <= 0 || n > 19)
-        return false;
-    qsizetype i = 0;
-    bool neg = false;
-    if (p[0] == Ch('-')) { neg = true; i = 1; if (n == 1) return false; }
-    quint64 v = 0;
-    for (; i < n; ++i) {
-        unsigned d = unsigned(p[i]) - unsigned('0');
-        if (d > 9)
-            return false;
-        v = v * 10 + d;
-    }
-    if (v > quint64(std::numeric_limits<qint64>::max()))
-        return false;
-    out = neg ? -qint64(v) : qint64(v);
-    return true;
-}
-
-template <class Ch>
-bool FastTicks(const Ch* p, qsizetype n, qint64& out)
-{
-    if (n <= 0 || n > 20)
-        return false;
-    qsizetype i = 0;
-    bool neg = false;
-    if (p[0] == Ch('-')) { neg = true; i = 1; }
-    quint64 whole = 0;
-    int digits = 0;
-    for (; i < n && p[i] != Ch('.'); ++i) {
-        unsigned d = unsigned(p[i]) - unsigned('0');
-        if (d > 9)
-            return false;
-        whole = whole * 10 + d;
-        ++digits;
-    }
-    if (digits == 0 || digits > 14)
-        return false;
-    quint64 frac = 0;
-    int fracDigits = 0;
-    if (i < n) {
-        ++i;   // the point
-        if (i == n)
-            return false;
-        for (; i < n; ++i) {
-            unsigned d = unsigned(p[i]) - unsigned('0');
-            if (d > 9 || ++fracDigits > 4)
-                return false;
-            frac = frac * 10 + d;
-        }
-    }
-    for (int k = fracDigits; k < 4; ++k)
-        frac *= 10;
-    const quint64 ticks = whole * 10000 + frac;
-    out = neg ? -qint64(ticks) : qint64(ticks);
-    return true;
-}
+// A new value for TNStoreColumn::Stamp, never given before in the process.
+quint64 NextStamp();
 
 // Text -> staged cell of the field's type; "" is Null for non-string fields.
 void ParseInto(const TNFieldDataItem& field, const QString& text, TNCell& cell);
 void VariantInto(const TNFieldDataItem& field, const Variant& value, TNCell& cell);
 void PutCell(TNStoreColumn& col, size_t row, TNCell&& cell);
+// The lists of a column a read does not deliver (Null in every row), made once
+// per read and shared by every such column of the store.
+struct TNAbsentCells
+{
+    QList<qint64> Numbers;
+    QList<QString> Texts;
+    QList<quint8> Nulls;
+    std::vector<const void*> KnownNull;   // lists of the old columns found Null throughout
+};
+// The cells of one packet column (rows from first on) in the field's type; an
+// empty cells list is Null in every row. Where old holds the same values, its
+// lists are taken (shared) instead of new ones.
+TNStoreColumn ConvertColumn(const TNFieldDataItem& field, const QList<QString>& cells, int first, int rows,
+                            const TNStoreColumn& shape, const TNStoreColumn* old, TNAbsentCells& absent);
 TNCell GetCell(const TNStoreColumn& col, size_t row);
 QString CellText(const TNStoreColumn& col, size_t row);
 // Null first; for texts Null equals "".

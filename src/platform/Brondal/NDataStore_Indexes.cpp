@@ -2,6 +2,7 @@
 #include "Brondal/Nerror.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace StoreCells;
 
@@ -241,4 +242,25 @@ void TNDataStore::CheckUniqueIndexes()
                 break;
             }
     }
+}
+
+void TNDataStore::CheckUniqueIndexes(std::vector<TNStoreColumn>& columns, int rows)
+{
+    if (std::none_of(FIndexDefs.FItems.begin(), FIndexDefs.FItems.end(), [](const auto& ix) { return ix->FUnique; }))
+        return;
+    FColumns.swap(columns);
+    const int count = std::exchange(FRecordCount, rows);
+    auto back = [&] {
+        FColumns.swap(columns);
+        FRecordCount = count;
+        InvalidateIndexes();
+    };
+    InvalidateIndexes();
+    try {
+        CheckUniqueIndexes();
+    } catch (...) {
+        back();
+        throw;
+    }
+    back();
 }

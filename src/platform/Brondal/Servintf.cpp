@@ -1,5 +1,7 @@
 #include "Brondal/Servintf.h"
 
+#include <algorithm>
+
 namespace {
 IAppServerConnection* GConnection = nullptr;
 }
@@ -75,3 +77,40 @@ TServerMessages CollectMessages(const IXMLDOMElement& Root)
 }
 
 } // namespace Servintf
+
+// ---- provider packets --------------------------------------------------------
+
+const QString& TProviderPacket::Cell(int row, int field) const
+{
+    static const QString Null;
+    const QList<QString>& column = Columns.at(size_t(field));
+    return column.isEmpty() ? Null : column.at(row);
+}
+
+bool TProviderPacket::WellFormed() const
+{
+    if (Rows < 0 || Columns.size() != size_t(Fields.size()))
+        return false;
+    return std::all_of(Columns.begin(), Columns.end(),
+                       [this](const QList<QString>& column) { return column.isEmpty() || column.size() == Rows; });
+}
+
+TProviderPacket TProviderPacket::FromRows(QStringList fields, const std::vector<QString>& cells,
+                                          std::vector<std::pair<QString, QString>> headers)
+{
+    TProviderPacket packet;
+    packet.Fields = std::move(fields);
+    packet.Headers = std::move(headers);
+    const size_t width = size_t(packet.Fields.size());
+    packet.Columns.resize(width);
+    if (width == 0) {
+        packet.Rows = cells.empty() ? 0 : -1;
+        return packet;
+    }
+    packet.Rows = int(cells.size() / width);
+    for (QList<QString>& column : packet.Columns)
+        column.reserve(packet.Rows + 1);
+    for (size_t i = 0; i < cells.size(); ++i)
+        packet.Columns[i % width].append(cells[i]);
+    return packet;
+}

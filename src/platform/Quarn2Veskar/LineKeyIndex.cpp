@@ -2,10 +2,9 @@
 
 #include "Brondal/Nerror.h"
 
-namespace {
+#include <limits>
 
-// Separates the values inside one hash key; never part of a key value.
-constexpr QChar KeySeparator(0x1F);
+namespace {
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -85,6 +84,51 @@ bool SameValue(QStringView a, QStringView b)
 
 } // namespace LineKey
 
+namespace {
+
+using TPart = TLineKeyIndex::TPart;
+
+bool Plain(char16_t c) { return c > u' ' && c < 0x80; }
+
+// A text value in its typed form (the normalisation of LineKey, without a copy
+// for the usual values: integers and plain codes).
+void TextPart(QStringView value, TPart& part)
+{
+    if (!value.isEmpty() && !(Plain(value.front().unicode()) && Plain(value.back().unicode())))
+        value = value.trimmed();
+    part.IsInt = true;
+    part.Int = 0;
+    if (value.isEmpty())
+        return;
+    bool negative = false;
+    QStringView whole, fraction;
+    if (!SplitNumber(value, negative, whole, fraction)) {
+        part.IsInt = false;
+        part.Text = value;
+        return;
+    }
+    while (!whole.isEmpty() && whole.front() == u'0')
+        whole = whole.mid(1);
+    while (!fraction.isEmpty() && fraction.back() == u'0')
+        fraction.chop(1);
+    if (fraction.isEmpty() && whole.size() <= 19) {
+        // Nineteen digits fit the unsigned sum; the sign's range is checked.
+        quint64 magnitude = 0;
+        for (QChar c : whole)
+            magnitude = magnitude * 10 + (c.unicode() - '0');
+        const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+        if (magnitude <= limit) {
+            part.Int = negative ? qint64(0 - magnitude) : qint64(magnitude);
+            return;
+        }
+    }
+    part.IsInt = false;
+    part.Owned = LineKey::Normalized(value);
+    part.Text = part.Owned;
+}
+
+} // namespace
+
 TLineKeyIndex& TLineKeyIndex::Instance()
 {
     // Lives as long as the process: stores may outlive any static order.
@@ -94,26 +138,110 @@ TLineKeyIndex& TLineKeyIndex::Instance()
 
 TLineKeyIndex::~TLineKeyIndex() = default;
 
+void TLineKeyIndex::ReadKey(const TNDataStore* store, const std::vector<int>& fields, int record, TKey& key)
+{
+    key.resize(fields.size());
+    for (size_t k = 0; k < fields.size(); ++k) {
+        TPart& part = key[k];
+        const TNDataStore::TColumnView column = store->GetColumnView(fields[k]);
+        if (column.Type == dtLong) {
+            part.IsInt = true;
+            part.Int = column.Nulls[record] ? 0 : column.Numbers[record];   // Null is 0
+        } else if (column.Texts) {
+            TextPart(column.Texts[record], part);
+        } else {
+            const QString text = store->GetItem(fields[k], record);
+            TextPart(text, part);
+            if (!part.IsInt && part.Text.data() != part.Owned.constData()) {
+                part.Owned = part.Text.toString();   // the text goes away
+                part.Text = part.Owned;
+            }
+        }
+    }
+}
+
+size_t TLineKeyIndex::HashOf(const TKey& key)
+{
+    size_t hash = 0;
+    for (const TPart& part : key) {
+        const size_t one = part.IsInt ? qHash(part.Int) : qHash(part.Text) ^ 0x5bd1e995u;
+        hash ^= one + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+    }
+    return hash;
+}
+
+bool TLineKeyIndex::Same(const TKey& a, const TKey& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (a[k].IsInt != b[k].IsInt)
+            return false;
+        if (a[k].IsInt ? a[k].Int != b[k].Int : a[k].Text != b[k].Text)
+            return false;
+    }
+    return true;
+}
+
 int TLineKeyIndex::Find(TNDataStore* store, const QStringList& fields, const QStringList& values)
 {
     if (!store || fields.isEmpty() || fields.size() != values.size())
         return -1;
     TIndex& index = IndexFor(store, fields);
-    QString key;
-    for (const QString& value : values) {
-        LineKey::AppendNormalized(value, key);
-        key += KeySeparator;
+    FProbe.resize(size_t(values.size()));
+    for (qsizetype k = 0; k < values.size(); ++k) {
+        TextPart(values[k], FProbe[size_t(k)]);
+        if (!FProbe[size_t(k)].IsInt && FProbe[size_t(k)].Text.data() != FProbe[size_t(k)].Owned.constData()) {
+            FProbe[size_t(k)].Owned = FProbe[size_t(k)].Text.toString();
+            FProbe[size_t(k)].Text = FProbe[size_t(k)].Owned;
+        }
     }
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        Bring(store, index);
-        const auto found = index.Map.constFind(key);
-        if (found == index.Map.constEnd())
-            return -1;
-        const TEntry& entry = found.value();
-        if (entry.Record < store->GetRecordCount() && store->GetRowID(entry.Record) == entry.RowID
-            && RecordKey(store, index, entry.Record) == key)
-            return entry.Record;
-        index.Valid = false;   // the store changed under us without a word: start again
+    return Lookup(index);
+}
+
+int TLineKeyIndex::FindRow(TNDataStore* store, const QStringList& fields, const TNDataStore* source,
+                           const std::vector<int>& sourceFields, int sourceRow)
+{
+    if (!store || !source || fields.isEmpty() || size_t(fields.size()) != sourceFields.size())
+        return -1;
+    TIndex& index = IndexFor(store, fields);
+    ReadKey(source, sourceFields, sourceRow, FProbe);
+    return Lookup(index);
+}
+
+void TLineKeyIndex::Prepare(TNDataStore* store, const QStringList& fields)
+{
+    if (store && !fields.isEmpty())
+        Bring(IndexFor(store, fields));
+}
+
+int TLineKeyIndex::Lookup(TIndex& index)
+{
+    TNDataStore* store = index.Store;
+    if (!InStep(index) && !WalkedSinceChange(index)) {
+        // One lookup after a change: walking the records costs less than an index.
+        index.WalkedAt = StampsOf(index);
+        const int count = store->GetRecordCount();
+        index.WalkedLastRowID = count > 0 ? store->GetRowID(count - 1) : 0;
+        for (int record = 0; record < count; ++record) {
+            ReadKey(store, index.FieldIndexes, record, FScratch);
+            if (Same(FScratch, FProbe))
+                return record;
+        }
+        return -1;
+    }
+    Bring(index);
+    const size_t probeHash = HashOf(FProbe);
+    const auto found = index.First.constFind(probeHash);
+    if (found == index.First.constEnd())
+        return -1;
+    const int count = int(index.RecordHashes.size());
+    for (int record = found.value(); record < count; ++record) {
+        if (index.RecordHashes[size_t(record)] != probeHash)
+            continue;
+        ReadKey(store, index.FieldIndexes, record, FScratch);
+        if (Same(FScratch, FProbe))
+            return record;
     }
     return -1;
 }
@@ -123,8 +251,8 @@ void TLineKeyIndex::Invalidate(TNDataStore* store)
     const auto found = FIndexes.find(store);
     if (found == FIndexes.end())
         return;
-    for (TIndex& index : found->second)
-        index.Valid = false;
+    for (auto& index : found->second)
+        index->Valid = false;
 }
 
 void TLineKeyIndex::Clear()
@@ -132,129 +260,104 @@ void TLineKeyIndex::Clear()
     for (auto& [store, indexes] : FIndexes)
         store->RemoveListener(this);
     FIndexes.clear();
-}
-
-void TLineKeyIndex::DataStoreChanged(TNDataStore* store, TNStoreChange change, int record, const void*)
-{
-    const auto found = FIndexes.find(store);
-    if (found == FIndexes.end())
-        return;
-    for (TIndex& index : found->second) {
-        switch (change) {
-        case TNStoreChange::RowAdded:
-            break;   // indexed on the next lookup
-        case TNStoreChange::RowChanged:
-            if (index.Valid && record >= 0 && size_t(record) < index.RecordKeys.size())
-                Rekey(store, index, record);
-            break;
-        case TNStoreChange::RowDeleted:
-        case TNStoreChange::Reset:
-            index.Valid = false;
-            break;
-        }
-    }
+    FLast = nullptr;
 }
 
 void TLineKeyIndex::DataStoreDestroyed(TNDataStore* store)
 {
+    if (FLast && FLast->Store == store)
+        FLast = nullptr;
     FIndexes.erase(store);
 }
 
 TLineKeyIndex::TIndex& TLineKeyIndex::IndexFor(TNDataStore* store, const QStringList& fields)
 {
-    const QString fieldsKey = fields.join(u';').toUpper();
+    // The merge asks with the same list for every row: no names compared then.
+    if (FLast && FLast->Store == store && FLast->Fields == fields)
+        return *FLast;
     auto found = FIndexes.find(store);
     if (found == FIndexes.end()) {
-        store->AddListener(this);
-        found = FIndexes.emplace(store, std::vector<TIndex>()).first;
+        store->AddListener(this);   // to hear when it goes
+        found = FIndexes.emplace(store, std::vector<std::unique_ptr<TIndex>>()).first;
     }
-    std::vector<TIndex>& indexes = found->second;
-    for (TIndex& index : indexes)
-        if (index.FieldsKey == fieldsKey)
-            return index;
-    TIndex index;
-    index.FieldsKey = fieldsKey;
-    indexes.push_back(std::move(index));
-    TIndex& added = indexes.back();
+    auto& indexes = found->second;
+    for (auto& index : indexes)
+        if (index->Fields.size() == fields.size()
+            && std::equal(fields.begin(), fields.end(), index->Fields.begin(),
+                          [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }))
+            return *(FLast = index.get());
+    auto index = std::make_unique<TIndex>();
+    index->Store = store;
+    index->Fields = fields;
     for (const QString& field : fields) {
         const int fieldIndex = store->GetFieldIndex(field);
-        if (fieldIndex < 0) {
-            indexes.pop_back();
+        if (fieldIndex < 0)
             throw ENError(QStringLiteral("Не найдено поле %1").arg(field));
-        }
-        added.FieldIndexes.push_back(fieldIndex);
+        index->FieldIndexes.push_back(fieldIndex);
     }
-    return added;
+    indexes.push_back(std::move(index));
+    return *(FLast = indexes.back().get());
 }
 
-void TLineKeyIndex::Bring(TNDataStore* store, TIndex& index)
+std::vector<quint64> TLineKeyIndex::StampsOf(const TIndex& index)
 {
+    std::vector<quint64> stamps;
+    stamps.reserve(index.FieldIndexes.size());
+    for (int field : index.FieldIndexes)
+        stamps.push_back(index.Store->FieldStamp(field));
+    return stamps;
+}
+
+bool TLineKeyIndex::WalkedSinceChange(const TIndex& index)
+{
+    const int count = index.Store->GetRecordCount();
+    return index.WalkedAt == StampsOf(index)
+        && index.WalkedLastRowID == (count > 0 ? index.Store->GetRowID(count - 1) : 0);
+}
+
+bool TLineKeyIndex::InStep(const TIndex& index) const
+{
+    const TNDataStore* store = index.Store;
     const int count = store->GetRecordCount();
-    const int indexed = int(index.RecordKeys.size());
-    if (!index.Valid || count < indexed || (indexed > 0 && store->GetRowID(indexed - 1) != index.LastRowID)) {
-        Rebuild(store, index);
+    const int indexed = int(index.RecordHashes.size());
+    if (!index.Valid || count < indexed || (indexed > 0 && store->GetRowID(indexed - 1) != index.LastRowID))
+        return false;
+    for (size_t k = 0; k < index.FieldIndexes.size(); ++k)
+        if (store->FieldStamp(index.FieldIndexes[k]) != index.Stamps[k])
+            return false;
+    return true;
+}
+
+void TLineKeyIndex::Bring(TIndex& index)
+{
+    if (!InStep(index)) {
+        Rebuild(index);
         return;
     }
-    for (int record = indexed; record < count; ++record)
-        Append(store, index, record);
+    const int count = index.Store->GetRecordCount();
+    for (int record = int(index.RecordHashes.size()); record < count; ++record)
+        Append(index, record);
 }
 
-void TLineKeyIndex::Rebuild(TNDataStore* store, TIndex& index)
+void TLineKeyIndex::Rebuild(TIndex& index)
 {
-    index.Map.clear();
-    index.RecordKeys.clear();
-    const int count = store->GetRecordCount();
-    index.Map.reserve(count);
-    index.RecordKeys.reserve(size_t(count));
+    index.First.clear();
+    index.RecordHashes.clear();
+    const int count = index.Store->GetRecordCount();
+    index.First.reserve(count);
+    index.RecordHashes.reserve(size_t(count));
     for (int record = 0; record < count; ++record)
-        Append(store, index, record);
+        Append(index, record);
+    index.Stamps = StampsOf(index);
     index.Valid = true;
 }
 
-void TLineKeyIndex::Append(TNDataStore* store, TIndex& index, int record)
+void TLineKeyIndex::Append(TIndex& index, int record)
 {
-    QString key = RecordKey(store, index, record);
-    const qint64 rowID = store->GetRowID(record);
-    TEntry& entry = index.Map[key];
-    if (entry.Count++ == 0) {
-        entry.Record = record;
-        entry.RowID = rowID;
-    }
-    index.RecordKeys.push_back(std::move(key));
-    index.LastRowID = rowID;
-}
-
-void TLineKeyIndex::Rekey(TNDataStore* store, TIndex& index, int record)
-{
-    QString key = RecordKey(store, index, record);
-    QString& oldKey = index.RecordKeys[size_t(record)];
-    if (key == oldKey)
-        return;
-    const auto old = index.Map.find(oldKey);
-    if (old != index.Map.end()) {
-        if (old->Record == record && old->Count > 1) {
-            // Another record takes over the old key: only a rebuild knows which.
-            index.Valid = false;
-            return;
-        }
-        if (--old->Count == 0)
-            index.Map.erase(old);
-    }
-    TEntry& entry = index.Map[key];
-    if (entry.Count++ == 0 || record < entry.Record) {
-        entry.Record = record;
-        entry.RowID = store->GetRowID(record);
-    }
-    oldKey = std::move(key);
-}
-
-QString TLineKeyIndex::RecordKey(const TNDataStore* store, const TIndex& index, int record)
-{
-    QString key;
-    key.reserve(int(index.FieldIndexes.size()) * 8);
-    for (int fieldIndex : index.FieldIndexes) {
-        LineKey::AppendNormalized(store->GetItem(fieldIndex, record), key);
-        key += KeySeparator;
-    }
-    return key;
+    ReadKey(index.Store, index.FieldIndexes, record, FScratch);
+    const size_t hash = HashOf(FScratch);
+    if (index.First.constFind(hash) == index.First.constEnd())
+        index.First.insert(hash, record);
+    index.RecordHashes.push_back(hash);
+    index.LastRowID = index.Store->GetRowID(record);
 }

@@ -9,24 +9,26 @@
 // Why an index of our own: the merge of the lines grid looks up every document
 // row's key in the editing store (100,000 lines x 50,000 rows) while appending
 // the lines it does not find, all inside one bulk update. A store index
-// definition sorts again after every append and knows nothing of the "0" rule,
-// so the lookups would turn quadratic. This index hashes the normalised key of
-// every record once and then follows the store:
+// definition knows nothing of the "0" rule, and the merge must not build texts
+// per lookup. This index hashes a typed form of every record's key once (an
+// integer value as a number, any other value as its normalised text) and then
+// follows the store by the store's own marks:
 //   - appended records are indexed on the next lookup (the merge appends only);
-//   - clears, deletes and reloads are seen by the row ID of the last indexed
-//     record and by the store's change notifications, and rebuild the index;
-//   - a changed row the store reports is re-keyed on its own;
-//   - a hit is checked against the record itself before it is returned.
-// A row whose key fields are rewritten inside a bulk update (when the store
-// reports nothing) is the one change it cannot see: such a caller calls
-// Invalidate(store).
+//   - any other change of a key field's cells (a write, a delete, a clear, a
+//     copy or read) changes that field's stamp (TNDataStore::FieldStamp), and
+//     the next lookup builds the index again, whatever the store announced;
+//   - so writes of other fields, announced or not, leave it as it is.
+// A hit is confirmed against the record's own key, so that two keys of one
+// hash cannot be taken for each other.
 
 #include "Brondal/NDataStore.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -48,40 +50,66 @@ public:
     // The first record (in record order) whose fields equal values; -1 when none.
     // fields and values pair up; a field the store lacks raises ENError.
     int Find(TNDataStore* store, const QStringList& fields, const QStringList& values);
+    // The same for the key of a row of another store: sourceFields are that
+    // store's indexes of the same fields, in order. No text is built.
+    int FindRow(TNDataStore* store, const QStringList& fields, const TNDataStore* source,
+                const std::vector<int>& sourceFields, int sourceRow);
+    // Brings the index of the store over fields up to date now. Without it, the
+    // first lookup after a change of the key fields walks the records (one
+    // lookup is cheaper so than an index); the second builds the index.
+    void Prepare(TNDataStore* store, const QStringList& fields);
 
     // Forget what is indexed for the store (or for every store).
     void Invalidate(TNDataStore* store);
     void Clear();
 
-    void DataStoreChanged(TNDataStore* store, TNStoreChange change, int record, const void* source) override;
+    void DataStoreChanged(TNDataStore*, TNStoreChange, int, const void*) override {}
     void DataStoreDestroyed(TNDataStore* store) override;
 
-private:
-    struct TEntry
+    // One key value in its typed form: an integer value as a number, any other
+    // value as its normalised text (a view of the cell, or of Owned).
+    struct TPart
     {
-        int Record = -1;
-        qint64 RowID = 0;
-        int Count = 0;   // records with this key
+        bool IsInt = true;
+        qint64 Int = 0;
+        QStringView Text;
+        QString Owned;
     };
+    using TKey = std::vector<TPart>;
+
+private:
     struct TIndex
     {
-        QString FieldsKey;           // upper-cased field names joined by ";"
+        TNDataStore* Store = nullptr;
+        QStringList Fields;
         std::vector<int> FieldIndexes;
-        QHash<QString, TEntry> Map;
-        std::vector<QString> RecordKeys;   // per indexed record
+        std::vector<quint64> Stamps;        // of the key fields, when last brought up to date
+        QHash<size_t, int> First;           // key hash -> first record with it
+        std::vector<size_t> RecordHashes;   // per indexed record
         qint64 LastRowID = 0;
         bool Valid = false;
+        std::vector<quint64> WalkedAt;      // the stamps when a lookup last walked the records
+        qint64 WalkedLastRowID = 0;
     };
 
     TLineKeyIndex() = default;
     ~TLineKeyIndex() override;
 
     TIndex& IndexFor(TNDataStore* store, const QStringList& fields);
-    void Bring(TNDataStore* store, TIndex& index);
-    void Rebuild(TNDataStore* store, TIndex& index);
-    void Append(TNDataStore* store, TIndex& index, int record);
-    void Rekey(TNDataStore* store, TIndex& index, int record);
-    static QString RecordKey(const TNDataStore* store, const TIndex& index, int record);
+    bool InStep(const TIndex& index) const;   // only appends since the index was built
+    static std::vector<quint64> StampsOf(const TIndex& index);
+    // A lookup walked the records since the key fields last changed.
+    static bool WalkedSinceChange(const TIndex& index);
+    void Bring(TIndex& index);
+    void Rebuild(TIndex& index);
+    void Append(TIndex& index, int record);
+    // The record whose key is FProbe; -1 when none.
+    int Lookup(TIndex& index);
+    static void ReadKey(const TNDataStore* store, const std::vector<int>& fields, int record, TKey& key);
+    static size_t HashOf(const TKey& key);
+    static bool Same(const TKey& a, const TKey& b);
 
-    std::unordered_map<TNDataStore*, std::vector<TIndex>> FIndexes;
+    std::unordered_map<TNDataStore*, std::vector<std::unique_ptr<TIndex>>> FIndexes;
+    TIndex* FLast = nullptr;   // the index of the last lookup
+    TKey FProbe, FScratch;     // reused key buffers
 };

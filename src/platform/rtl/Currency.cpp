@@ -74,8 +74,58 @@ Currency& Currency::operator-=(Currency other)
     return *this;
 }
 
-bool TryStrToCurr(const QString& text, Currency& value)
+bool TryStrToCurr(const QString& text, Currency& value) { return TryStrToCurr(QStringView(text), value); }
+
+namespace {
+
+// The canonical text of an amount (an optional "-", at most 14 whole digits,
+// "." and at most four decimals): what stores and servers write, read in one
+// pass; false sends anything else the general way.
+bool CanonicalTicks(QStringView text, qint64& ticks)
 {
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    if (n == 0 || n > 20)
+        return false;
+    qsizetype i = p[0] == u'-' ? 1 : 0;
+    quint64 whole = 0;
+    const qsizetype wholeStart = i;
+    for (; i < n && p[i] != u'.'; ++i) {
+        const unsigned digit = unsigned(p[i]) - unsigned('0');
+        if (digit > 9)
+            return false;
+        whole = whole * 10 + digit;
+    }
+    const qsizetype wholeDigits = i - wholeStart;
+    if (wholeDigits == 0 || wholeDigits > 14)
+        return false;
+    quint64 fraction = 0;
+    int decimals = 0;
+    if (i < n) {
+        if (++i == n)
+            return false;   // "5." goes the general way
+        for (; i < n; ++i) {
+            const unsigned digit = unsigned(p[i]) - unsigned('0');
+            if (digit > 9 || ++decimals > 4)
+                return false;
+            fraction = fraction * 10 + digit;
+        }
+    }
+    static constexpr quint64 Scale[] = {10000, 1000, 100, 10, 1};
+    const quint64 magnitude = whole * 10000 + fraction * Scale[decimals];
+    ticks = p[0] == u'-' ? -qint64(magnitude) : qint64(magnitude);
+    return true;
+}
+
+} // namespace
+
+bool TryStrToCurr(QStringView text, Currency& value)
+{
+    qint64 fast;
+    if (CanonicalTicks(text, fast)) {
+        value = Currency::FromTicks(fast);
+        return true;
+    }
     qint64 mantissa;
     int scale;
     if (rtl_detail::ParseSmallDecimal(text, mantissa, scale) && scale <= 4) {

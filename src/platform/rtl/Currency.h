@@ -50,6 +50,7 @@ private:
 // Parsing accepts "." or "," as the separator, blanks around, a sign and an
 // exponent; more than four decimals round half-to-even. Empty text is not a number.
 bool TryStrToCurr(const QString& text, Currency& value);
+bool TryStrToCurr(QStringView text, Currency& value);   // the same, over a view (no copy)
 Currency StrToCurr(const QString& text);                  // raises EConvertError
 Currency StrToCurrDef(const QString& text, Currency defaultValue);
 

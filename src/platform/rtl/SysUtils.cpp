@@ -4,6 +4,7 @@
 #include "rtl/DecimalMath.h"
 #include "rtl/Exceptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -27,26 +28,28 @@ void ResetFormatSettings()
 
 // ---- integers ---------------------------------------------------------------
 
-bool TryStrToInt64(const QString& text, qint64& value)
+bool TryStrToInt64(QStringView text, qint64& value)
 {
+    const char16_t* p = text.utf16();
     const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < n && text[i] == u' ')
+    while (i < n && p[i] == u' ')
         ++i;
     bool negative = false;
-    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
+    if (i < n && (p[i] == u'-' || p[i] == u'+')) {
+        negative = p[i] == u'-';
         ++i;
     }
-    if (i < n && text[i] == u'$') {
+    if (i < n && p[i] == u'$') {
         ++i;
         if (i == n)
             return false;
         quint64 u = 0;
         for (; i < n; ++i) {
-            const int digit = QChar(text[i]).isDigit() && text[i].unicode() < 128 ? text[i].unicode() - '0'
-                            : (text[i] >= u'a' && text[i] <= u'f') ? text[i].unicode() - 'a' + 10
-                            : (text[i] >= u'A' && text[i] <= u'F') ? text[i].unicode() - 'A' + 10 : -1;
+            const char16_t c = p[i];
+            const int digit = (c >= u'0' && c <= u'9') ? c - '0'
+                            : (c >= u'a' && c <= u'f') ? c - 'a' + 10
+                            : (c >= u'A' && c <= u'F') ? c - 'A' + 10 : -1;
             if (digit < 0 || (u >> 60) != 0)
                 return false;
             u = u << 4 | quint64(digit);
@@ -55,16 +58,22 @@ bool TryStrToInt64(const QString& text, qint64& value)
         value = negative ? qint64(0 - u) : qint64(u);
         return true;
     }
-    if (i == n)
+    if (i == n || n - i > 20)
         return false;
+    // Up to 19 digits cannot overflow the unsigned sum; the 20th is checked.
     quint64 magnitude = 0;
-    for (; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < '0' || c > '9')
+    const qsizetype safe = std::min(n, i + 19);
+    for (; i < safe; ++i) {
+        const unsigned digit = unsigned(p[i]) - unsigned('0');
+        if (digit > 9)
             return false;
-        if (magnitude > (std::numeric_limits<quint64>::max() - 9) / 10)
+        magnitude = magnitude * 10 + digit;
+    }
+    if (i < n) {
+        const unsigned digit = unsigned(p[i]) - unsigned('0');
+        if (digit > 9 || magnitude > (std::numeric_limits<quint64>::max() - digit) / 10)
             return false;
-        magnitude = magnitude * 10 + (c - '0');
+        magnitude = magnitude * 10 + digit;
     }
     const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
     if (magnitude > limit)
@@ -72,6 +81,8 @@ bool TryStrToInt64(const QString& text, qint64& value)
     value = negative ? qint64(0 - magnitude) : qint64(magnitude);
     return true;
 }
+
+bool TryStrToInt64(const QString& text, qint64& value) { return TryStrToInt64(QStringView(text), value); }
 
 bool TryStrToInt(const QString& text, int& value)
 {

@@ -35,6 +35,7 @@ void ResetFormatSettings();
 // Val rules: leading blanks skipped, optional sign, decimal digits or "$" hex;
 // empty text, a trailing blank or any other character is not a number.
 bool TryStrToInt64(const QString& text, qint64& value);
+bool TryStrToInt64(QStringView text, qint64& value);   // the same, over a view (no copy)
 bool TryStrToInt(const QString& text, int& value);
 qint64 StrToInt64(const QString& text);                   // raises EConvertError
 int StrToInt(const QString& text);                        // raises EConvertError

@@ -8,6 +8,7 @@
 #include "services/ReportRunner.h"
 #include "services/Seam.h"
 #include "services/Settings.h"
+#include "services/StepTrace.h"
 #include "services/TextMetrics.h"
 #include "services/Services.h"
 
@@ -200,6 +201,12 @@ void SetEnvironment(IEnvironment* environment) { EnvironmentSeam().Set(environme
 IReportRunner* ReportRunner() { return ReportRunnerSeam().Get(); }
 void SetReportRunner(IReportRunner* runner) { ReportRunnerSeam().Set(runner); }
 
+namespace {
+IStepSink* InstalledStepSink = nullptr;
+}
+IStepSink* StepSink() { return InstalledStepSink; }
+void SetStepSink(IStepSink* sink) { InstalledStepSink = sink; }
+
 void ResetAll()
 {
     SetMessageBox(nullptr);
@@ -215,6 +222,7 @@ void ResetAll()
     SetTextMetrics(nullptr);
     SetEnvironment(nullptr);
     SetReportRunner(nullptr);
+    SetStepSink(nullptr);
     ResetCursorState();
 }
 

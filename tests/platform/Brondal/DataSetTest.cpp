@@ -283,6 +283,40 @@ TEST_F(DataSetTest, BookmarksAreRowIDsAndSurviveReorder)
     EXPECT_EQ(Store.GetRecordCount(), 2);
 }
 
+// Rows deleted and replaced inside an update bracket: the cursor and the
+// bookmarks follow the row IDs, as they do outside a bracket.
+TEST_F(DataSetTest, CursorAndBookmarksFollowRowIDsAcrossAnUpdateBracket)
+{
+    TNDataStore store;
+    store.FieldData().Add(QStringLiteral("ID"), dtLong);
+    for (int id = 10; id <= 50; id += 10)
+        store.AddRow({QString::number(id)});
+    TNDataSet ds;
+    ds.SetDataStore(&store);
+    TField* id = ds.AddField<TLargeintField>(QStringLiteral("ID"));
+    ds.Open();
+    ASSERT_TRUE(ds.Locate(QStringLiteral("ID"), Variant(30)));
+    const TBookmark thirty = ds.Bookmark();
+    ASSERT_TRUE(ds.Locate(QStringLiteral("ID"), Variant(40)));
+    {
+        TNDataStore::TUpdateLock update(&store);
+        store.DeleteRow(0);   // ID 10
+        store.SetValue(0, 0, Variant(qint64(21)));   // ID 20 becomes 21
+    }
+    EXPECT_EQ(id->AsLargeInt(), 40);
+    ds.GotoBookmark(thirty);
+    EXPECT_EQ(id->AsLargeInt(), 30);
+    ds.Next();   // 40
+    {
+        TNDataStore::TUpdateLock update(&store);
+        store.DeleteRow(0);   // ID 21
+        store.DeleteRow(1);   // ID 40: no row to follow, the cursor keeps its place
+    }
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(id->AsLargeInt(), 50);
+    EXPECT_TRUE(ds.BookmarkValid(thirty));
+}
+
 struct Recorder : IDataSetObserver
 {
     void DataSetReset(TNDataSet*) override { ++Resets; }

@@ -46,7 +46,7 @@ protected:
 
     void Answer(QStringList fields, std::vector<QString> cells)
     {
-        Server.Packet = TProviderPacket{std::move(fields), std::move(cells), {}};
+        Server.Packet = TProviderPacket::FromRows(std::move(fields), cells);
     }
     void Fill()   // ID;CODE;AMT rows 3,1,2
     {
@@ -89,8 +89,8 @@ TEST_F(StoreTest, ReadSendsParamsAndOnlyNonLocalFields)
 
 TEST_F(StoreTest, ReadFillsRowsByNameIgnoringUnknownFieldsAndHeaders)
 {
-    Server.Packet = TProviderPacket{{"AMT", "NOPE", "ID"}, {"1.5", "x", "7", QString(), "y", "8"},
-                                    {{"RECORD_COUNT", "2"}}};
+    Server.Packet = TProviderPacket::FromRows({"AMT", "NOPE", "ID"}, {"1.5", "x", "7", QString(), "y", "8"},
+                                              {{"RECORD_COUNT", "2"}});
     Store.SetActive(true);
     ASSERT_EQ(Store.GetRecordCount(), 2);
     EXPECT_EQ(Store.GetRow(0), (TNRow{"7", QString(), "1.5", QString(), QString()}));
