@@ -28,7 +28,7 @@ const char* ModeName(TEditMode mode)
 } // namespace
 
 std::unique_ptr<TLinesGridWindow> TLinesGridWindow::Create(const PluginLoader& plugin, TEditMode mode,
-                                                            qint64 estimateID, QString* error)
+                                                            qint64 estimateID, QString* error, IClientObject* obj)
 {
     const TExportedClass* exported = plugin.Find("TLineFrame");
     if (!exported) {
@@ -49,7 +49,9 @@ std::unique_ptr<TLinesGridWindow> TLinesGridWindow::Create(const PluginLoader& p
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(window->FFrame);
-        window->FFrame->Init(nullptr, mode, nullptr, false, {}, {}, {}, {}, false, QString(), {}, fvtNon, false,
+        if (obj)
+            obj->SetNotifyHandler(window->FFrame);
+        window->FFrame->Init(obj, mode, nullptr, false, {}, {}, {}, {}, false, QString(), {}, fvtNon, false,
                              nullptr, {}, {});
         BudgetClientSetup::AddLineKeyFields(*window->FFrame);   // the host's profile set-up
         window->FFrame->SetCanEdit(mode != emNone);

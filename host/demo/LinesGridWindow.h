@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 
+class IClientObject;
 class PluginLoader;
 class TLineFrame;
 
@@ -15,9 +16,10 @@ class TLinesGridWindow : public QWidget
 {
 public:
     // The frame in the mode, loaded with the estimate; nullptr with *error when
-    // the module has no lines grid or the load fails.
+    // the module has no lines grid or the load fails. obj, when given, is the
+    // host's node of the window: the frame gets its notifications.
     static std::unique_ptr<TLinesGridWindow> Create(const PluginLoader& plugin, TEditMode mode, qint64 estimateID,
-                                                    QString* error);
+                                                    QString* error, IClientObject* obj = nullptr);
     ~TLinesGridWindow() override;
 
     // The grid as a plain text table.

@@ -21,9 +21,6 @@ void LoadExpenseModules()
 {
     BudgetClientSetup::Install(FinYear, QStringList{QStringLiteral("RECIPIENT_ID")} + CodeFields
                                             + QStringList{QStringLiteral("PURPOSEFULGRANT_ID")});
-    // Memorial groups (3, 4) share one dictionary with the budget groups (1, 2).
-    ExpenseDM->AddLineGroup(3, QStringLiteral("Закупки"));
-    ExpenseDM->AddLineGroup(4, QStringLiteral("Текущие расходы"));
     ClientDM->AddTerritory(22, QStringLiteral("Северный район"));
     ClientDM->AddTerritory(23, QStringLiteral("Южный район"));
     Budget_dm::SetProfile(QStringLiteral("EXPENSE_KBK"), CodeFields + QStringList{QStringLiteral("PURPOSEFULGRANT_ID")});
@@ -36,8 +33,15 @@ void Load(EmulatedServer& server, TSysDM& sysDM, const QString& sampleDir)
     sysDM.SetBudgetID(BudgetID);
     sysDM.SetFinYear(FinYear);
     sysDM.SetSysParam(QStringLiteral("budget.year_lim_period"), QStringLiteral("0"));
+    // The demo's user may change every per-line setting.
+    for (const char* right : {"BudgetLine.MayChangeScope", "BudgetLine.MayChangeBringLimAss",
+                              "BudgetLine.MayChangeBlockExpense", "BudgetLine.MaySetControl",
+                              "BudgetLine.MayChangeDirectionControl"})
+        sysDM.SetSysRight(QString::fromLatin1(right), true);
     server.LoadProvidersFile(sampleDir + QStringLiteral("/budget.xml"));
     server.LoadProvidersFile(sampleDir + QStringLiteral("/adjustment.xml"));
+    // The line groups come from the server, as the host's cache reads them.
+    ExpenseDM->LoadLineGroups();
 }
 
 } // namespace SampleBudget

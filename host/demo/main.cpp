@@ -9,11 +9,13 @@
 #include "Veskar/SysDM.h"
 #include "host/demo/LineControlsDemo.h"
 #include "host/demo/LineDocumentsDemo.h"
+#include "host/demo/LineSettingsDemo.h"
 #include "host/demo/LinesGridWindow.h"
 #include "host/demo/PluginLoader.h"
 #include "host/demo/SampleBudget.h"
 #include "host/demo/Snapshot.h"
 #include "host/server/EmulatedServer.h"
+#include "host/testing/TestClientTree.h"
 #include "services/QtServices.h"
 #include "services/Guard.h"
 #include "budget_lines/ExpBudgetLine_Frame.h"
@@ -111,11 +113,14 @@ int main(int argc, char** argv)
     SetSysDM(&sysDM);
     SampleBudget::Load(server, sysDM, QStringLiteral(QUARN2_SAMPLE_DIR));
 
+    // The host's tree of client objects: one node per lines window.
+    TTestClientTree clientTree;
     std::vector<std::unique_ptr<QWidget>> windows;
     windows.push_back(MakeClassListWindow(plugin));
     for (TEditMode mode : {emNone, emAss}) {
         QString error;
-        if (auto lines = TLinesGridWindow::Create(plugin, mode, SampleBudget::EstimateID, &error))
+        IClientObject* obj = clientTree.AddWindow(QStringLiteral("\\EXPBUDGETEDITOR\\Lines%1").arg(int(mode)));
+        if (auto lines = TLinesGridWindow::Create(plugin, mode, SampleBudget::EstimateID, &error, obj))
             windows.push_back(std::move(lines));
         else
             out << "Строки бланка расходов не показаны: " << error << Qt::endl;
@@ -182,6 +187,8 @@ int main(int argc, char** argv)
         for (const auto& w : windows)
             if (auto* lines = dynamic_cast<TLinesGridWindow*>(w.get())) {
                 for (const QString& file : LineControlsDemo::Run(*lines, dir, out))
+                    out << "snapshot: " << file << Qt::endl;
+                for (const QString& file : LineSettingsDemo::Run(*lines, clientTree, dir, out))
                     out << "snapshot: " << file << Qt::endl;
                 break;
             }

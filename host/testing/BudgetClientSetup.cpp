@@ -9,6 +9,7 @@
 #include "Quarn2Veskar/Quarn2Std_dm.h"
 #include "Quarn2Veskar/Quarn2Sys_dm.h"
 #include "Quarn2Veskar/Quarn2client_params.h"
+#include "host/server/EmulatedServer.h"
 
 namespace BudgetClientSetup {
 
@@ -77,14 +78,23 @@ void Install(qint64 firstYear, const QStringList& lineKeyFields)
     ExpenseDM->SetTerms(Terms(firstYear));
     ExpenseDM->SetTermColumns(LinesProvider, TermColumns());
     ExpenseDM->SetProviderColumns(LinesProvider, ProviderColumns());
-    ExpenseDM->AddLineGroup(1, QStringLiteral("Оплата труда"));
-    ExpenseDM->AddLineGroup(2, QStringLiteral("Прочие расходы"));
     BudgetDM->SetBudgetPeriod(3);
     ClientDM->AddTerritory(21, QStringLiteral("Центральный район"));
     Quarn2SysDM->SetLimDocModuleEnabled(true);
     Quarn2SysDM->SetCanChangeAssign(true);
     Quarn2SysDM->SetCanChangeLimit(true);
     Budget_dm::SetProfile(QStringLiteral("EXPENSE_LINE"), lineKeyFields);
+}
+
+void LoadLineGroups(EmulatedServer& server)
+{
+    TEmulatedTable& groups = server.AddTable(QString::fromLatin1(TExpenseDM::LineGroupProvider),
+                                             {QStringLiteral("CODE"), QStringLiteral("CAPTION")});
+    groups.AddRow({QStringLiteral("1"), QStringLiteral("Оплата труда")});
+    groups.AddRow({QStringLiteral("2"), QStringLiteral("Прочие расходы")});
+    groups.AddRow({QStringLiteral("3"), QStringLiteral("Закупки")});
+    groups.AddRow({QStringLiteral("4"), QStringLiteral("Текущие расходы")});
+    ExpenseDM->LoadLineGroups();
 }
 
 void AddLineKeyFields(std::initializer_list<TNDataStore*> stores, TNDataSet& lines)

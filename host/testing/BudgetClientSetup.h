@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <initializer_list>
 
+class EmulatedServer;
 class TNDataSet;
 class TNDataStore;
 
@@ -32,9 +33,13 @@ TProviderColumns ProviderColumns();
 // Quarn2SysDM, Quarn2ClientParams, the profiles and the line-key index.
 void Reset();
 // Reset, then the terms from firstYear on and the lines provider's templates,
-// line groups 1 and 2, a three-year budget period, territory 21, every right
-// granted, and lineKeyFields as the profile "EXPENSE_LINE".
+// a three-year budget period, territory 21, every right granted, and
+// lineKeyFields as the profile "EXPENSE_LINE".
 void Install(qint64 firstYear, const QStringList& lineKeyFields);
+
+// The server's line-group dictionary (budget groups 1 and 2, memorial groups
+// 3 and 4), read into ExpenseDM through its provider.
+void LoadLineGroups(EmulatedServer& server);
 
 // The fields of "#EXPENSE_LINE" in the stores and the data set, as the host's
 // profile set-up adds them: "_ID" fields are integers, the codes texts; the

@@ -523,6 +523,9 @@ void TLineFrame::AfterConstruction()
     LineGrid->SetAllowedOperations(allowed);
     InfoAction->SetShortCut(Quarn2ShortCuts::GetDocShowBudgInfo());
     BindControlRequests();
+    BindLineFlags();
+    BindBringing();
+    BindLineGroups();
     BindEditingEvents();
     BindDisplayEvents();
 }

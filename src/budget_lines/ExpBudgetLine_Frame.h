@@ -212,6 +212,55 @@ public:
     // The switched-off checks as a ";" list; empty for editing.
     void cdsBDISABLED_CHECKSGetText(TField* Sender, QString& Text, bool DisplayText);
 
+    // ---- line flags (ExpBudgetLine_Flags.cpp): one line reverses its flag, all
+    // saved lines get it set or cleared
+    void actLineScopeExecute(TComponent* Sender);
+    void actAllLineScopeExecute(TComponent* Sender);
+    void actAllLineDescopeExecute(TComponent* Sender);
+    void actBlockExpenseExecute(TComponent* Sender);
+    void actAllBlockExpenseExecute(TComponent* Sender);
+    void actAllUnBlockExpenseExecute(TComponent* Sender);
+    void actBlockCompleteExecute(TComponent* Sender);
+    void actBlockCompleteAllExecute(TComponent* Sender);
+    void actUnBlockCompleteAllExecute(TComponent* Sender);
+    void actBlockEconomyExecute(TComponent* Sender);
+    void actBlockEconomyAllExecute(TComponent* Sender);
+    void actUnBlockEconomyAllExecute(TComponent* Sender);
+
+    // ---- bringing of limits and assignments (ExpBudgetLine_Bringing.cpp): the
+    // six actions of BRING_LIM_ASS; Sender is the action
+    void actBring_Execute(TComponent* Sender);
+
+    // ---- line groups (ExpBudgetLine_Groups.cpp). The actions open the host's
+    // line-group reference; its pick comes back through NotifyEvent.
+    void actLineGroupChangeExecute(TComponent* Sender);
+    void actAllLineGroupChangeExecute(TComponent* Sender);
+    void actMemGroupChangeExecute(TComponent* Sender);
+    void actAllMemGroupChangeExecute(TComponent* Sender);
+    void actAllGroupChangeExecute(TComponent* Sender);
+    // Writes Code into the named fields of the current line, or of every row
+    // of EditingStore, on the server.
+    void SaveBudgetLineGroup(const QStringList& CodeNames, qint64 Code);
+    void SaveBudgetLineGroupAll(const QStringList& CodeNames, qint64 Code);
+    // Writes Code into the field of the current line, or of every row of the
+    // field's store, and into OriginStore.
+    void ChangeLocalCodeValue(TField* Field, qint64 Code);
+    void ChangeLocalCodeValueAll(TField* Field, qint64 Code);
+    // A group code of 0 shows empty.
+    void LINEGROUPGetText(TField* Sender, QString& Text, bool DisplayText);
+    // Event 0 from a line-group reference of the frame: the pick is written.
+    void NotifyEvent(IClientObject* Sender, uint32_t EventCode, const Variant& Data, uint16_t& Processed) override;
+
+    // ---- the per-line control commands of the focused column
+    // (ExpBudgetLine_ControlMenu.cpp)
+    // The current line may take per-line settings here: not a picking-only
+    // frame, saved unless the frame edits limits or cash-forecast documents,
+    // and of the current budget.
+    bool CanChangeLine() const;
+    // Shows the control commands of the column of Selected (null: none), enables
+    // them by the rights, settings and CanChangeLine, and checks them from the line.
+    void SetLineControlCommands(TField* Selected);
+
     // ---- properties
     bool ChangeMode() const { return FChangeMode; }
     IClientObject* Obj() const { return FObj; }
@@ -444,6 +493,29 @@ private:
     // cannot be written, the lines are reloaded from the server, so that grid and
     // server agree, and the error goes on.
     void WriteAcceptedLines(const QStringList& FieldNames, const std::vector<TLineValues>& Lines);
+    // The records of the saved lines (ID > 0) that cdsB shows, in ID order.
+    std::vector<int> SavedLineRecords();
+    // Writes Values into Field's column of these EditingStore records as an
+    // accepted batch (WriteAcceptedLines).
+    void WriteLinesColumn(const std::vector<int>& Records, TField* Field, const std::vector<qint64>& Values);
+    // Line flags (ExpBudgetLine_Flags.cpp).
+    void BindLineFlags();
+    void ExecuteChangeFlagAction(TAction* Action, TLargeintField* Field, const QString& ActionName, bool AllLines,
+                                 const QString& Value, bool Invert);
+    // One row-form request: a VIEWDOC per record of Store, FieldName set to Values[i].
+    void SaveFlags(TNDataStore* Store, const std::vector<int>& Rows, const QString& FieldName,
+                   const QString& ActionName, const std::vector<qint64>& Values);
+    void SetOriginFlag(const std::vector<int>& Rows, const QString& FieldName);
+    // Bringing (ExpBudgetLine_Bringing.cpp).
+    void BindBringing();
+    QString GetBudgetLineDescription() const;
+    // Line groups (ExpBudgetLine_Groups.cpp).
+    void BindLineGroups();
+    // Opens (or reuses) the reference child Name() + Suffix, positioned on the
+    // display text of PositionOn when given, and shows it for a choice.
+    void OpenLineGroupReference(const QString& Suffix, const QString& Selector, const TField* PositionOn);
+    // The group request of the current line, or of all rows; sent through the busy indicator.
+    void SendLineGroupRequest(const QStringList& CodeNames, qint64 Code, bool AllRows);
 
     // Private state, in the declaration order of the original.
     TEditMode FEditMode = emNone;

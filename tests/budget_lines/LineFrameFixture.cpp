@@ -62,6 +62,8 @@ void LineFrameFixture::SetUp()
     LineFixture::InstallBudgetClient(TestHost().SysDMFixture());
     Server().SetUnknownProvidersEmpty(true);
     TableOf(Server(), LineFixture::LinesProvider);
+    BudgetClientSetup::LoadLineGroups(Server());
+    Server().ClearLog();
 }
 
 void LineFrameFixture::TearDown()
@@ -84,7 +86,7 @@ TLineFrame* LineFrameFixture::NewFrame(TEditMode mode, const TOptions& options)
 {
     TLineFramePtr frame(Create<TLineFrame>(nullptr));
     frame->SetName(QStringLiteral("LineFrame"));
-    frame->Init(nullptr, mode, nullptr, options.IsReference, {}, {}, options.OnEditLine, options.OnDataChange, false,
+    frame->Init(options.Obj, mode, nullptr, options.IsReference, {}, {}, options.OnEditLine, options.OnDataChange, false,
                 QString(), {}, fvtNon,
                 options.UseInverseStore, nullptr, options.OnAfterFilterChange, {});
     if (options.AddKeyFields)

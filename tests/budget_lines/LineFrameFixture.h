@@ -85,6 +85,7 @@ protected:
         TNotifyEvent OnAfterFilterChange;
         TNotifyEvent OnDataChange;
         TOnEditLine OnEditLine;
+        IClientObject* Obj = nullptr;
     };
     // A frame created with its owner and Init'ed in the mode; freed by TearDown.
     TLineFrame* NewFrame(TEditMode mode, const TOptions& options);

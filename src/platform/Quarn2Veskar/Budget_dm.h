@@ -79,6 +79,13 @@ bool LocateByKey(TNDataStore* Store, const QString& Key, int& RecIdx);
 bool LocateByKey(TNDataSet* DataSet, const TStrings& Key, int Options = 0);
 bool LocateByKey(TNDataSet* DataSet, const QString& Key, int Options = 0);
 
+// The current record's values of the profile's fields as text for a message:
+// "<caption><NameSep><value>" per field the data set has, joined by Sep, where
+// the caption is the code label of a "_CODE" field ("КФСР") and the field's
+// display label otherwise. Profile may be given with or without "#".
+QString GetProfileKeyDescription(const QString& Profile, TNDataSet* DataSet, const QString& Sep,
+                                 const QString& NameSep);
+
 // For a caller that rewrites key fields of a store inside a bulk update.
 void InvalidateKeyIndex(TNDataStore* Store);
 

@@ -64,6 +64,18 @@ bool IsBudgetCommited(qint64 BudgetID)
     return BudgetDM->IsBudgetCommited(BudgetID);
 }
 
+bool CanDisableLim(const QStringList& KeyFields, TNDataSet* DataSet, const QString& Kind)
+{
+    TStringList pairs;
+    Budget_dm::GetProfileKey(KeyFields, DataSet, &pairs);
+    TNDataStore obligations;
+    obligations.SetProviderName(QString::fromLatin1(LimitObligationsProvider));
+    ApplyPairs(&obligations, pairs);
+    obligations.GetParam(QStringLiteral("OBLIGATION_KIND")).SetAsString(Kind);
+    obligations.Open();
+    return obligations.GetRecordCount() == 0;
+}
+
 void ProcessResult(const IXMLDOMElement& Root, IClientObject*, TShowMethods ShowMethods)
 {
     if (!Root)

@@ -33,6 +33,15 @@ void CloseNDataSet(TNDataSet* DataSet);
 // The budget is committed (BudgetDM).
 bool IsBudgetCommited(qint64 BudgetID);
 
+// Whether the permission to bring limits down may be withdrawn from the line on
+// which DataSet stands: the server's provider LimitObligationsProvider lists the
+// line's obligations taken within brought limits, read with the line's values
+// of KeyFields (a field list, "#EXPENSE_LINE") as params and Kind as the param
+// OBLIGATION_KIND; the answer is yes when it lists none. A field the data set
+// lacks raises ENError.
+bool CanDisableLim(const QStringList& KeyFields, TNDataSet* DataSet, const QString& Kind);
+inline constexpr const char* LimitObligationsProvider = "EXPLIMOBLIGATIONS";
+
 // The answer of a server request, as its root element:
 //   - a null root (the answer text did not load) raises ENError
 //     "Сервер вернул некорректный ответ";

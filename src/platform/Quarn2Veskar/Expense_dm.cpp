@@ -120,6 +120,14 @@ void TExpenseDM::AddLineGroup(qint64 Code, const QString& Caption)
     FLineGroupStore->AddRow(TNRow{QString::number(Code), Caption});
 }
 
+void TExpenseDM::LoadLineGroups()
+{
+    LineGroup_cds();
+    // The lookup fields keep this data set, so the store is read again in place.
+    FLineGroupStore->SetProviderName(QString::fromLatin1(LineGroupProvider));
+    FLineGroupStore->Refetch();
+}
+
 TNDataSet* TExpenseDM::Term_cds()
 {
     if (!FTerm_cds)

@@ -84,8 +84,13 @@ public:
     // Cash plans by expense are held by quarter (EXP_CASH_AMT_Q1..Q4, _Y), not by month.
     bool ExpCashPlanByQuarter() const { return FExpCashPlanByQuarter; }
 
-    // Line groups (CODE, CAPTION), open.
+    // Line groups (CODE, CAPTION), open: the budget groups and the memorial
+    // groups of lines share one dictionary.
     TNDataSet* LineGroup_cds();
+    // Reads the line groups again from the server's provider LineGroupProvider.
+    void LoadLineGroups();
+    static constexpr const char* LineGroupProvider = "LINEGROUP";
+
     // The planning periods with their start dates (ID, CODE: the term code,
     // CAPTION, TERM_START), open; in the order the host added them.
     TNDataSet* Term_cds();

@@ -4,6 +4,7 @@
 #include "Brondal/NDataSet.h"
 #include "Brondal/NDataStore.h"
 #include "Brondal/Nerror.h"
+#include "Quarn2Veskar/Budgetcodeutils.h"
 #include "Quarn2Veskar/LineKeyIndex.h"
 #include "Veskar/ClientObject.h"
 #include "rtl/StringList.h"
@@ -108,6 +109,25 @@ QString GetProfileKey(const QStringList& FieldList, IReference* Reference, TStri
     return BuildKey(fields, Pairs, Default, [&](int i) {
         return Reference ? Reference->GetFieldValue(fields[i]).ToString() : QString();
     });
+}
+
+QString GetProfileKeyDescription(const QString& Profile, TNDataSet* DataSet, const QString& Sep,
+                                 const QString& NameSep)
+{
+    QString name = Profile;
+    if (name.startsWith(u'#'))
+        name.remove(0, 1);
+    QStringList parts;
+    for (const QString& fieldName : GetProfile(name)) {
+        const TField* field = DataSet ? DataSet->FindField(fieldName) : nullptr;
+        if (!field)
+            continue;
+        const QString caption = fieldName.endsWith(QLatin1String("_CODE"), Qt::CaseInsensitive)
+                                    ? Budgetcodeutils::GetCodeLabel(Budgetcodeutils::GetCodeTypeForField(fieldName))
+                                    : field->DisplayLabel();
+        parts += caption + NameSep + field->DisplayText();
+    }
+    return parts.join(Sep);
 }
 
 bool LocateByKey(TNDataStore* Store, const TStrings& Key, int& RecIdx)

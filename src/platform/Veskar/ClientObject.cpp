@@ -2,11 +2,12 @@
 
 namespace ClientObjects {
 
-IReference* OpenReference(IClientObject* obj, const QString& referenceName, const QString& childName, const QString& params)
+IReference* OpenReference(IClientObject* obj, const QString& referenceName, const QString& childName, const QString& params,
+                          const QString& selector)
 {
     if (!obj)
         return nullptr;
-    IClientObject* child = obj->CreateChild({referenceName, childName, obj, params, QString()});
+    IClientObject* child = obj->CreateChild({referenceName, childName, obj, params, selector});
     IReference* reference = child ? child->QueryReference() : nullptr;
     if (reference)
         reference->BindTo(obj);

@@ -125,8 +125,10 @@ inline QString Join(const QString& head, const QString& tail)
 }
 
 namespace ClientObjects {
-// The reference route: a child reference window of obj, bound to obj.
-IReference* OpenReference(IClientObject* obj, const QString& referenceName, const QString& childName, const QString& params);
+// The reference route: a child reference window of obj, bound to obj (the
+// activation that makes its pick come back to obj's window).
+IReference* OpenReference(IClientObject* obj, const QString& referenceName, const QString& childName, const QString& params,
+                          const QString& selector = QString());
 // The child's IReference, or nullptr when there is no child or it is no reference.
 IReference* FindReference(IClientObject* obj, const QString& nameOrPath);
 IDocument* FindDocument(IClientObject* obj, const QString& nameOrPath);

@@ -1,0 +1,125 @@
+// The all-lines settings written in row form over 100,000 saved lines in
+// emNone: a line flag, the bringing of assignments and the budget group. Each
+// builds one request holding every line's row, sends it, then writes the
+// column into the editing and origin stores in one update bracket. The
+// counters show the request's size and how often the editing store told its
+// data sets (once per action, not once per line).
+#include "LineFrameBenchData.h"
+
+using namespace LineFrameBench;
+
+namespace {
+
+const QStringList KeyFields{QStringLiteral("RECIPIENT_ID"), QStringLiteral("KFSR_CODE"), QStringLiteral("KVR_CODE")};
+
+void SetUpBudgetClient(TTestHost& host)
+{
+    LineFrameBench::InstallBudgetClient(
+        host, {{QStringLiteral("ASSIGN_AMT%d"), QStringLiteral("Лимиты %s"), tkCurrentYear, false}},
+        {{QStringLiteral("YEAR_AMT"), QStringLiteral("Лимиты на год"), 0, false}}, KeyFields);
+}
+
+void FillServer(EmulatedServer& server)
+{
+    QStringList columns{QStringLiteral("ID"), QStringLiteral("ESTIMATE_ID"), QStringLiteral("BUDGET_ID")};
+    columns += KeyFields;
+    columns += {QStringLiteral("LINESCOPE"), QStringLiteral("BRING_LIM_ASS"), QStringLiteral("LINEGROUP_CODE"),
+                QStringLiteral("MEMGROUP_CODE"), QStringLiteral("YEAR_AMT")};
+    TEmulatedTable& lines = server.AddTable(LinesProvider, columns);
+    lines.Reserve(LineCount);
+    for (int n = 0; n < LineCount; ++n)
+        lines.AddRow({QString::number(n + 1), QString::number(EstimateID), QStringLiteral("1"),
+                      QString::number(1000 + n % 97), QStringLiteral("01%1").arg(n % 13, 2, 10, QLatin1Char('0')),
+                      QString::number(9000000 + n), QString::number(n % 2), QStringLiteral("3"),
+                      QString::number(1 + n % 2), QStringLiteral("3"), YearAmount(n)});
+}
+
+// Counts the notices the editing store sends its data sets.
+class TNoticeCount final : public INDataStoreListener
+{
+public:
+    void DataStoreChanged(TNDataStore*, TNStoreChange, int, const void*) override { ++Count; }
+    void DataStoreDestroyed(TNDataStore*) override {}
+    int Count = 0;
+};
+
+TTestHost* g_Host = nullptr;
+
+TFramePtr& Frame()
+{
+    static TFramePtr frame;
+    if (!frame) {
+        frame = NewFrame(emNone);
+        frame->RefreshData(EstimateID, true);
+    }
+    return frame;
+}
+
+// Runs one all-lines write per iteration (alternately the two given ones).
+void RunAllLines(benchmark::State& state, const std::function<void(bool flip)>& write)
+{
+    TLineFrame* frame = Frame().get();
+    TNoticeCount notices;
+    frame->EditingStore->AddListener(&notices);
+    bool flip = false;
+    qint64 requestBytes = 0;
+    int actions = 0;
+    for (auto _ : state) {
+        write(flip = !flip);
+        ++actions;
+        state.PauseTiming();
+        requestBytes = g_Host->Server().LastRequest().size() * qint64(sizeof(QChar));
+        g_Host->Server().ClearLog();
+        state.ResumeTiming();
+    }
+    frame->EditingStore->RemoveListener(&notices);
+    state.counters["lines"] = frame->EditingStore->GetRecordCount();
+    state.counters["request_MB"] = double(requestBytes) / (1024.0 * 1024.0);
+    state.counters["notices_per_action"] = actions ? double(notices.Count) / actions : 0.0;
+}
+
+void BM_AllLinesFlag(benchmark::State& state)
+{
+    TLineFrame* frame = Frame().get();
+    RunAllLines(state, [frame](bool flip) {
+        (flip ? frame->actAllLineScope : frame->actAllLineDescope)->Execute();
+    });
+}
+BENCHMARK(BM_AllLinesFlag)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_AllLinesBringing(benchmark::State& state)
+{
+    TLineFrame* frame = Frame().get();
+    // 3 -> 1 and back: the check that no line loses both permissions runs each time.
+    RunAllLines(state, [frame](bool flip) {
+        (flip ? frame->actAllDisableBring_Ass : frame->actAllBring_Ass)->Execute();
+    });
+}
+BENCHMARK(BM_AllLinesBringing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_AllLinesGroup(benchmark::State& state)
+{
+    TLineFrame* frame = Frame().get();
+    // What the pick of "Группа по бюджету для всех строк" does.
+    RunAllLines(state, [frame](bool flip) {
+        const qint64 code = flip ? 1 : 2;
+        frame->SaveBudgetLineGroupAll({QStringLiteral("LINEGROUP_CODE")}, code);
+        frame->ChangeLocalCodeValueAll(frame->LINEGROUP, code);
+    });
+}
+BENCHMARK(BM_AllLinesGroup)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return Run(
+        argc, argv,
+        [](TTestHost& host) {
+            g_Host = &host;
+            SetUpBudgetClient(host);
+            host.Server().SetUnknownProvidersEmpty(true);   // no document rows, no estimates
+            FillServer(host.Server());
+        },
+        [] { Frame().reset(); });
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The bench of the per-line settings written in row form (flags, bringing,
+// groups): lines loaded in a mode, with the estimate of each line as a field
+// of the stores and cdsB, and readers of what the grid, the origin store and
+// the server got.
+#include "LineFrameFixture.h"
+
+#include "xml/XmlCompare.h"
+#include "xml/XmlDom.h"
+
+#include <functional>
+#include <vector>
+
+#define EXPECT_XML_EQ(actual, expected) EXPECT_EQ(XmlDifference((actual), QString(expected)), QString())
+
+// One way a request can go wrong; each leaves the lines as they were.
+struct TRequestFailure
+{
+    const char* Name;
+    std::function<void()> Script;
+};
+
+inline std::vector<TRequestFailure> RequestFailures()
+{
+    return {
+        {"transport failure", [] { TestHost().Server().FailNext(); }},
+        {"refused", [] { TestHost().Server().AnswerNext({}, EmulatedServer::ErrorAnswer("Строка заблокирована")); }},
+        {"answer not XML", [] { TestHost().Server().AnswerNext({}, "<RESULT"); }},
+    };
+}
+
+class LineSettingsFixture : public LineFrameFixture
+{
+protected:
+    struct TLine
+    {
+        qint64 ID;
+        std::vector<std::pair<QString, QString>> Cells;
+    };
+
+    // The lines (line n with KFSR "01n"), loaded into a frame of the mode.
+    void Load(const std::vector<TLine>& lines, TEditMode mode = emNone, const TOptions& options = {})
+    {
+        int n = 0;
+        for (const TLine& line : lines) {
+            const int row = AddLine(line.ID, {11, QStringLiteral("01%1").arg(++n, 2, 10, QChar('0')), "851"});
+            for (const auto& [column, value] : line.Cells)
+                Server().Table(LineFixture::LinesProvider)->SetValue(row, column, value);
+        }
+        frame = NewFrame(mode, options);
+        AddEstimateField();
+        frame->RefreshData(LineFixture::EstimateID, true);
+        Server().ClearLog();
+    }
+
+    void GoTo(qint64 id) { ASSERT_TRUE(frame->cdsB->Locate("ID", Variant(id))); }
+
+    // A field of the line with this ID in the store (EditingStore by default).
+    QString Value(qint64 id, const QString& field, TNDataStore* store = nullptr) const
+    {
+        store = store ? store : frame->EditingStore;
+        const int idColumn = store->GetFieldIndex("ID");
+        for (int r = 0; r < store->GetRecordCount(); ++r)
+            if (store->GetAsLargeInt(idColumn, r) == id)
+                return store->GetAsString(store->GetFieldIndex(field), r);
+        ADD_FAILURE() << "no line " << id;
+        return {};
+    }
+    // The field of each line in the editing store, then in the origin store: "1,0,|1,0,".
+    QString Values(std::initializer_list<qint64> ids, const QString& field) const
+    {
+        QStringList editing, origin;
+        for (qint64 id : ids) {
+            editing += Value(id, field);
+            origin += Value(id, field, frame->OriginStore);
+        }
+        return editing.join(u',') + u'|' + origin.join(u',');
+    }
+
+    QStringList Requests() const { return Server().RequestLog(); }
+    // The one request sent: its root element (a null element, and a failure, when not exactly one).
+    IXMLDOMElement OnlyRequest() const
+    {
+        const QStringList requests = Requests();
+        EXPECT_EQ(requests.size(), 1);
+        if (requests.size() != 1)
+            return {};
+        IXMLDOMDocument doc = CoDOMDocument::Create();
+        EXPECT_TRUE(doc.loadXML(requests[0]));
+        return doc.documentElement();
+    }
+    // "ID=value" of each child of the request, for the attribute.
+    static QStringList Children(const IXMLDOMElement& root, const QString& child, const QString& attribute)
+    {
+        QStringList result;
+        for (const IXMLDOMElement& element : root.childElements()) {
+            EXPECT_EQ(element.tagName(), child);
+            result += element.attribute("ID") + u'=' + element.attribute(attribute);
+        }
+        return result;
+    }
+    // The row element of the line as the data-access layer writes it.
+    QString RowXml(qint64 id, const QString& tag) const
+    {
+        IXMLDOMDocument doc = CoDOMDocument::Create();
+        IXMLDOMElement element = doc.createElement(tag);
+        const int idColumn = frame->EditingStore->GetFieldIndex("ID");
+        for (int r = 0; r < frame->EditingStore->GetRecordCount(); ++r)
+            if (frame->EditingStore->GetAsLargeInt(idColumn, r) == id)
+                frame->EditingStore->GetXMLRow(r, element);
+        return element.xml();
+    }
+
+    TLineFrame* frame = nullptr;
+
+private:
+    // ESTIMATE_ID of each line, as the host's profile set-up gives it.
+    void AddEstimateField()
+    {
+        for (TNDataStore* store : {frame->EditingStore, frame->OriginStore})
+            store->FieldData().Add("ESTIMATE_ID", dtLong);
+        frame->cdsB->AddField<TLargeintField>("ESTIMATE_ID")->SetVisible(false);
+    }
+};
