@@ -5,6 +5,7 @@
 #include "Quarn2Veskar/Expense_dm.h"
 #include "Veskar/SysDM.h"
 #include "host/server/EmulatedServer.h"
+#include "xml/XmlDom.h"
 #include "host/testing/BudgetClientSetup.h"
 
 namespace SampleBudget {
@@ -42,6 +43,12 @@ void Load(EmulatedServer& server, TSysDM& sysDM, const QString& sampleDir)
     server.LoadProvidersFile(sampleDir + QStringLiteral("/adjustment.xml"));
     // The line groups come from the server, as the host's cache reads them.
     ExpenseDM->LoadLineGroups();
+    sysDM.SetSysUserID(SysUserID);
+    server.LoadProvidersFile(sampleDir + QStringLiteral("/planning.xml"));
+    server.LoadProvidersFile(sampleDir + QStringLiteral("/codes.xml"));
+    // The sample budget is planned in full.
+    server.On(QStringLiteral("PUBLIC"), QStringLiteral("is_full_planning"),
+              [](const IXMLDOMElement&) { return QStringLiteral("<RESULT VALUE=\"1\"/>"); });
 }
 
 } // namespace SampleBudget

@@ -11,6 +11,7 @@
 #include "host/demo/LineDocumentsDemo.h"
 #include "host/demo/LineSettingsDemo.h"
 #include "host/demo/LinesGridWindow.h"
+#include "host/demo/PlanningDemo.h"
 #include "host/demo/PluginLoader.h"
 #include "host/demo/SampleBudget.h"
 #include "host/demo/Snapshot.h"
@@ -18,7 +19,9 @@
 #include "host/testing/TestClientTree.h"
 #include "services/QtServices.h"
 #include "services/Guard.h"
+#include "Veskar/StdCachedDM.h"
 #include "budget_lines/ExpBudgetLine_Frame.h"
+#include "reference/Planning_DM.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -115,6 +118,15 @@ int main(int argc, char** argv)
 
     // The host's tree of client objects: one node per lines window.
     TTestClientTree clientTree;
+
+    // The host's cache of reference data: the planning data module, read once.
+    TCacheManager cache;
+    cache.SetBudgetID(SampleBudget::BudgetID);
+    SetCacheManager(&cache);
+    TComponent dataModules;
+    if (TPlanningDM* planning = PlanningDemo::LoadPlanningDM(plugin, &dataModules, cache, out))
+        PlanningDemo::PrintLookups(*planning, out);
+
     std::vector<std::unique_ptr<QWidget>> windows;
     windows.push_back(MakeClassListWindow(plugin));
     for (TEditMode mode : {emNone, emAss}) {
@@ -198,6 +210,9 @@ int main(int argc, char** argv)
         rc = app.exec();
     }
     windows.clear();
+    InstallPlanningDM(nullptr);
+    SetCacheManager(nullptr);
+    cache.Clear();
     Servintf::SetConnection(nullptr);
     SetSysDM(nullptr);
     plugin.Unload();

@@ -75,6 +75,7 @@ TTestHost::TTestHost()
     Services::SetTextMetrics(&FTextMetrics);
     Services::SetEnvironment(&FEnvironment);
     SetSysDM(&FSysDM);
+    SetCacheManager(&FCache);
     Utils::ResetGen_ID();
     CurrentHost() = this;
 }
@@ -83,6 +84,7 @@ TTestHost::~TTestHost()
 {
     Services::ResetAll();
     SetSysDM(nullptr);
+    SetCacheManager(nullptr);
     Servintf::SetConnection(FPreviousConnection);
     CurrentHost() = FPrevious;
 }

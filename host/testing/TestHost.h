@@ -18,6 +18,7 @@
 #include "services/ModalRunner.h"
 #include "services/Settings.h"
 #include "services/TextMetrics.h"
+#include "Veskar/StdCachedDM.h"
 #include "Veskar/SysDM.h"
 
 #include <QStringList>
@@ -150,6 +151,9 @@ public:
     TTestClientTree& Tree() { return *FTree; }
     TSysDM& SysDMFixture() { return FSysDM; }
     EmulatedServer& Server() { return FServer; }
+    // The host's cache manager: reads the stores of the data modules added to
+    // it from the emulated server.
+    TCacheManager& Cache() { return FCache; }
 
     // Unexpected calls so far.
     const QStringList& Failures() const { return FFailures; }
@@ -175,6 +179,7 @@ private:
     std::unique_ptr<TTestClientTree> FTree;
     TSysDM FSysDM;
     EmulatedServer FServer;
+    TCacheManager FCache;
     IAppServerConnection* FPreviousConnection;
     TTestHost* FPrevious;
 };

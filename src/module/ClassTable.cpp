@@ -17,6 +17,8 @@
 #include "documents/LimDocAdvSpawn_Action.h"
 #include "documents/LineDocumentStdList_Form.h"
 #include "documents/SumPayDetailSpawn_Action.h"
+#include "reference/Planning_DM.h"
+#include "reference/Service_DM.h"
 #include "reference/EstBlankProcessor.h"
 
 #include <QString>
@@ -25,6 +27,8 @@
 // Every exported class of the module, in the order of its subsystems.
 // Each window, frame, data module and action adds its own line here.
 static const TExportedClass kExportedClasses[] = {
+    {"TPlanningDM", TExportedKind::DataModule, &ClassTable::Factory<TPlanningDM>},
+    {"TServiceDM", TExportedKind::DataModule, &ClassTable::Factory<TServiceDM>},
     {"TEstimateBlankProcessor", TExportedKind::Object, &ClassTable::Factory<TEstimateBlankProcessor>},
     {"TfrmDisabledChecks", TExportedKind::Dialog, &ClassTable::Factory<TfrmDisabledChecks>},
     {"TfrmContractControls", TExportedKind::Dialog, &ClassTable::Factory<TfrmContractControls>},

@@ -1,4 +1,5 @@
 // Loads the plug-in the way a host does: dlopen, the exports, one class created with an owner.
+#include "host/testing/TestHost.h"
 #include "module/ClassTable.h"
 
 #include <dlfcn.h>
@@ -24,6 +25,8 @@ TEST(PluginLoad, InitializeCreateFreeFinalize)
     auto find = plugin.get<ClassTable::FindExportedClassProc>("FindExportedClass");
     ASSERT_TRUE(initialize && finalize && classes && find);
 
+    // Data modules read their providers when they are made (the code types).
+    TestHost().Server().SetUnknownProvidersEmpty(true);
     initialize();
     int count = 0;
     ASSERT_NE(classes(&count), nullptr);

@@ -93,6 +93,7 @@ void TNDataStore::Clear()
     FRowIDIndex.clear();
     FRowIDIndexValid = true;
     FRowIDOrder = TRowIDOrder::Ascending;
+    FChangeData.clear();
     InvalidateIndexes();
     Notify(TNStoreChange::Reset, -1, nullptr);
 }
@@ -189,6 +190,8 @@ void TNDataStore::PutFetchedRows(TNFetchedRows&& fetched)
     FActive = true;
     FRowIDIndexValid = false;
     FRowIDOrder = TRowIDOrder::Unknown;
+    if (!appendBeyondCurrent)
+        FChangeData.clear();
     InvalidateIndexes();
     Notify(TNStoreChange::Reset, -1, nullptr);
 }
@@ -460,6 +463,7 @@ int TNDataStore::AddStaged(const void* staged, bool notify, const void* source)
         RemoveLast();
         return -1;
     }
+    RecordChange(ckInsert, record);
     if (notify)
         Notify(TNStoreChange::RowAdded, record, source);
     return record;
@@ -508,6 +512,7 @@ void TNDataStore::UpdateStaged(int index, void* staged, bool notify, const void*
         ViolationFor(moved[i]);
         return;
     }
+    RecordChange(ckModify, index);
     if (notify)
         Notify(TNStoreChange::RowChanged, index, source);
 }
@@ -599,6 +604,7 @@ void TNDataStore::DeleteRow(int index, const void* source)
 {
     CheckRecord(index);
     RowsMoving();
+    RecordChange(ckDelete, index);
     for (auto& ix : FIndexDefs.FItems)
         if (!ix->FDirty)
             ix->Take(index);
@@ -794,6 +800,7 @@ void TNDataStore::PutXMLData(const IXMLDOMElement& element)
         FRowIDOrder = TRowIDOrder::Unknown;
         InvalidateIndexes();
     };
+    const TNChangeData oldChanges = FChangeData;
     BeginUpdate();
     try {
         FColumns.resize(oldColumns.size());
@@ -819,12 +826,14 @@ void TNDataStore::PutXMLData(const IXMLDOMElement& element)
     } catch (...) {
         FBulkLoad = false;
         restore();
+        FChangeData = oldChanges;
         FChangedInUpdate = changedBefore;
         if (!changedBefore)
             FRowsMovingTold = false;   // no notice follows: the rows stayed
         EndUpdate();
         throw;
     }
+    FChangeData.clear();
     FChangedInUpdate = true;
     EndUpdate();
 }

@@ -296,6 +296,22 @@ public:
     virtual void DataStoreDestroyed(TNDataStore* store) = 0;
 };
 
+// ---- change rows -----------------------------------------------------------------
+
+// What a local write did to a store open for changes (AllowChangeData): the
+// kind byte first, then the row it concerns (its values after an insert or an
+// edit, before a delete). Kinds below 4 are the local changes; the list type
+// carries any byte, since a host may add notices of its own.
+enum TNChangeKind : quint8 { ckInsert = 1, ckModify = 2, ckDelete = 3 };
+
+struct TNChangeRow
+{
+    quint8 Kind = 0;
+    qint64 RowID = 0;
+    TNRow Row;
+};
+using TNChangeData = std::vector<TNChangeRow>;
+
 // ---- the store ------------------------------------------------------------------
 
 struct TNStoreColumn;
@@ -507,6 +523,15 @@ public:
     // Test isolation: restart the process-wide row-ID counter.
     static void ResetRowIDCounter();
 
+    // The change rows of a store open for changes, in the order the writes
+    // happened. A fetch, PutXMLData, Clear and a successful ApplyUpdates empty it.
+    const TNChangeData& ChangeData() const { return FChangeData; }
+    // Sends the change rows to the provider as one TASK request (an element
+    // named after the provider per change, action "insert", "update" or
+    // "delete", the row's fields as attributes); the list is emptied only when
+    // the server accepts it. No changes: nothing is sent.
+    void ApplyUpdates();
+
 private:
     friend class TNFieldData;
     friend class TNIndexDef;
@@ -535,6 +560,8 @@ private:
     int AddStaged(const void* cells, bool notify, const void* source);
     // cells: the staged cells of the fields written (TNFieldCell).
     void UpdateStaged(int index, void* cells, bool notify, const void* source);
+    // Adds a change row for the record when the store is open for changes.
+    void RecordChange(TNChangeKind kind, int record);
 
     QString FProviderName;
     QString FIndexFields;
@@ -566,4 +593,6 @@ private:
     TListenerList<INDataStoreListener> FListeners;
     int FUpdateCount = 0;
     bool FChangedInUpdate = false;
+
+    TNChangeData FChangeData;
 };
