@@ -84,6 +84,15 @@ void Install(qint64 firstYear, const QStringList& lineKeyFields)
     Quarn2SysDM->SetCanChangeAssign(true);
     Quarn2SysDM->SetCanChangeLimit(true);
     Budget_dm::SetProfile(QStringLiteral("EXPENSE_LINE"), lineKeyFields);
+    Budget_dm::SetProfile(QStringLiteral("EXPENSE_KBK"), KbkFields());
+}
+
+QStringList KbkFields()
+{
+    return {QStringLiteral("KFSR_CODE"), QStringLiteral("KCSR_CODE"), QStringLiteral("KVR_CODE"),
+            QStringLiteral("KESR_CODE"), QStringLiteral("KADMR_CODE"), QStringLiteral("KDF_CODE"),
+            QStringLiteral("KDE_CODE"), QStringLiteral("KDR_CODE"), QStringLiteral("PURPOSEFULGRANT_ID"),
+            QStringLiteral("FSR_ID")};
 }
 
 void LoadLineGroups(EmulatedServer& server)

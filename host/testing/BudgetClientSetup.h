@@ -33,9 +33,12 @@ TProviderColumns ProviderColumns();
 // Quarn2SysDM, Quarn2ClientParams, the profiles and the line-key index.
 void Reset();
 // Reset, then the terms from firstYear on and the lines provider's templates,
-// a three-year budget period, territory 21, every right granted, and
-// lineKeyFields as the profile "EXPENSE_LINE".
+// line groups 1 and 2, a three-year budget period, territory 21, every right
+// granted, lineKeyFields as the profile "EXPENSE_LINE" and KbkFields as "EXPENSE_KBK".
 void Install(qint64 firstYear, const QStringList& lineKeyFields);
+// The classification coordinates of the sample budget: the eight codes, the
+// purposeful grant and the financing source.
+QStringList KbkFields();
 
 // The server's line-group dictionary (budget groups 1 and 2, memorial groups
 // 3 and 4), read into ExpenseDM through its provider.

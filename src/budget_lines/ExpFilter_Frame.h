@@ -1,30 +1,41 @@
 #pragma once
-// TExpFilterFrame: the filter panel of the expense budget lines grid. It
-// registers the filter keys of the lines stores over the budget-client base
-// frame and adds the estimate-type, zero-line and current-budget params.
-// The profile-driven layout of the classification editors is not built yet:
-// every editor keeps its place.
+// TExpFilterFrame: the filter panel of the expense budget lines grid. Over the
+// budget-client base frame it registers the filter keys of the lines stores,
+// lays the classification editors out by the budget profile "EXPENSE_KBK" (an
+// unused coordinate takes no room), and adds the estimate-type, zero-line and
+// current-budget params. The controls are its form definition's
+// (forms/ExpFilter_Frame.ui).
 
 #include "Quarn2Veskar/Linefilter_frame.h"
 
 #include <QString>
 
-class QComboBox;
-class QLabel;
-class TCheckBox;
-class TReferenceEdit;
+#include "ui_ExpFilter_Frame.h"
 
-class TExpFilterFrame : public TCustomFilterFrame
+class TExpFilterFrame : public TCustomFilterFrame, public Ui::TExpFilterFrame
 {
     Q_OBJECT
 public:
     explicit TExpFilterFrame(TComponent* owner, QWidget* parent = nullptr);
     QString ClassName() const override { return QStringLiteral("TExpFilterFrame"); }
 
+    // True when the base filter is empty and the estimate type is "Все".
+    bool GetIsEmpty() override;
+    // The base flag, then the reference parameters of the code, grant and
+    // financing-source editors: "MULTISELECT=1" or none.
+    void SetMultiSelectKBK(bool Value) override;
+    // CreateFields, the base Init, the profile layout, the captions; the budget
+    // editor shows only when the filter works across budgets.
     void Init(IClientObject* AObj, TNotifyEvent AOnFilterChange, TBeforeFilterChangeEvent AOnBeforeFilterChange) override;
-    // The base frame's params plus ESTYPE (always present), NOT_NULL=1 when zero
-    // lines are hidden and, unless the filter works across budgets, BUDGET_ID.
+    // The base clear, the estimate type back to "Все" (with a change
+    // notification for it), chbDemandedHide unchecked.
+    void ClearFilter() override;
+    // The base frame's params plus ESTYPE (always present), NOT_NULL=1 when
+    // zero lines are hidden and, unless the filter works across budgets,
+    // BUDGET_ID of the current budget. aList, when given, holds them too.
     QString GetFilterParams(TStrings* aList) override;
+    // The same keys appended to the base text, for the host's category trees.
+    QString GetFilterParamsForCategories();
 
     // "" for "Все" or nothing chosen, else the item index minus 1.
     QString GetEstTypeStr() const;
@@ -32,71 +43,17 @@ public:
     bool HideNullLines() const { return FHideNullLines; }
     void SetHideNullLines(bool Value) { FHideNullLines = Value; }
 
-    // Controls (reference editors are non-visual components here).
-    QLabel* Label8 = nullptr;
-    TReferenceEdit* reRecipient = nullptr;
-    TCheckBox* chbRecipient = nullptr;
-    QLabel* Label9 = nullptr;
-    TReferenceEdit* reEstimate = nullptr;
-    TCheckBox* chbEstimate = nullptr;
-    QLabel* EstKindListLabel = nullptr;
-    TReferenceEdit* ESTKIND_ID = nullptr;
-    TCheckBox* chbEstKind = nullptr;
-    QLabel* LabelF = nullptr;
-    TReferenceEdit* KFSR_CODE = nullptr;
-    TCheckBox* chbKFSR = nullptr;
-    QLabel* Label1 = nullptr;
-    TReferenceEdit* KCSR_CODE = nullptr;
-    TCheckBox* chbKCSR = nullptr;
-    QLabel* Label3 = nullptr;
-    TReferenceEdit* KVR_CODE = nullptr;
-    TCheckBox* chbKVR = nullptr;
-    QLabel* Label4 = nullptr;
-    TReferenceEdit* KESR_CODE = nullptr;
-    TCheckBox* chbKESR = nullptr;
-    QLabel* Label5 = nullptr;
-    TReferenceEdit* KADMR_CODE = nullptr;
-    TCheckBox* chbKADMR = nullptr;
-    QLabel* Label2 = nullptr;
-    TReferenceEdit* KDF_CODE = nullptr;
-    TCheckBox* chbKDF = nullptr;
-    QLabel* Label6 = nullptr;
-    TReferenceEdit* KDE_CODE = nullptr;
-    TCheckBox* chbKDE = nullptr;
-    QLabel* Label7 = nullptr;
-    TReferenceEdit* KDR_CODE = nullptr;
-    TCheckBox* chbKDR = nullptr;
-    QLabel* lblPURPOSEFULGRANT = nullptr;
-    TReferenceEdit* PURPOSEFULGRANT_ID = nullptr;
-    TCheckBox* chkPURPOSEFULGRANT = nullptr;
-    QLabel* Label11 = nullptr;
-    TReferenceEdit* FSR_ID = nullptr;
-    TCheckBox* chbFSR = nullptr;
-    QLabel* lblEsType = nullptr;
-    QComboBox* cbxEstype = nullptr;
-    QLabel* lblTerritory = nullptr;
-    TReferenceEdit* reTerritory = nullptr;
-    TCheckBox* chkTerritory = nullptr;
-    QLabel* Label10 = nullptr;
-    TReferenceEdit* reOrg = nullptr;
-    TCheckBox* chkOrg = nullptr;
-    QLabel* lblBudget = nullptr;
-    TReferenceEdit* reBudget = nullptr;
-    TCheckBox* chbBudget = nullptr;
-    QLabel* lblTerritoryRecipient = nullptr;
-    TReferenceEdit* reTerritoryRecipient = nullptr;
-    TCheckBox* chkTerritoryRecipient = nullptr;
-    TCheckBox* chbDemandedHide = nullptr;
+    // Handlers of the form definition.
+    void ESTKIND_IDRefToEdit(TCustomReferenceEdit* Sender, Variant& LookupResult, bool ToReference);
+    void cbxEstypeChange(QObject* Sender);
+    void FSR_IDKeyPress(TCustomReferenceEdit* Sender, QChar& Key);
 
 protected:
     void CreateFields() override;
 
 private:
-    // A label, a reference editor and its check box, in the panel's flow.
-    TReferenceEdit* AddEditor(const QString& Name, const QString& LabelText, const QString& RefName,
-                              const QString& KeyField, const QString& ResultField, QLabel*& Label, TCheckBox*& CheckBox,
-                              const QString& CheckBoxName);
+    void LayoutClassification();
+    void PlaceTerritory();
 
     bool FHideNullLines = false;
-    int FNextColumn = 0;
 };

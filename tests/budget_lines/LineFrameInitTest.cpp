@@ -476,7 +476,8 @@ TEST_F(LineFrameFixture, FilterPanelGoesToTheTopWithTheFrameSettings)
     f.Init(emNone);
     EXPECT_EQ(f->layout()->indexOf(f->FilterPanel), 0);
     EXPECT_TRUE(f->FilterPanel->isHidden());
-    EXPECT_EQ(f->FilterFrame->lblTerritory->text(), "Территория владельца бланка расходов");
+    // The frame's caption of the form definition gives way to the coordinate's at the panel's Init.
+    EXPECT_EQ(f->FilterFrame->lblTerritory->text(), BudgetDM->GetCoordCaption("TERRITORY_ID") + ":");
     EXPECT_EQ(f->FilterFrame->KESR_CODE->RefParams(), "ANAL_KIND=2");
     EXPECT_EQ(f->FilterFrame->reTerritoryRecipient->RefParams(), "MULTISELECT=1");
     EXPECT_EQ(f->FilterFrame->chbBudget->toolTip(), "Кроме выбранных значений");

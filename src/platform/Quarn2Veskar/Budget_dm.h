@@ -43,6 +43,33 @@ void ApplyProfileToDataSet(const QString& Profile, TNDataSet* DataSet);
 void ApplyProfileToGrid(const QString& Profile, TNDBGrid* Grid);
 // The caption of a classification field.
 QString GetProfileFieldCaption(const QString& FieldName);
+
+// The appliers with the argument lists of the lines grid. Extra and FieldSettings
+// name display widths ("PURPOSEFULGRANT_ID=20"); the further texts, the data
+// type code and the counts are kept for the host's own profile routines and
+// change nothing here.
+void ApplyProfileToDataStoreFields(TNDataStore* Store, const QString& Profile, const QString& Extra,
+                                   const QString& Text1, const QString& Text2, int DataType, int Count,
+                                   const QString& Text3);
+// The profile's fields as params of the store (integers for "_ID" fields,
+// texts otherwise), and as list params "<field>_LIST" (texts); a param that is
+// there already stays.
+void ApplyProfileToDataStoreParams(TNDataStore* Store, const QString& Profile, const QString& Text);
+void ApplyProfileToDataStoreParamsAsList(TNDataStore* Store, const QString& Profile, const QString& Text);
+// As ApplyProfileToDataSet, with the profile's fields shown exactly when Shown
+// (the grid gets columns only for shown fields) and display widths from Extra.
+void ApplyProfileToDataSet(TNDataSet* DataSet, const QString& Profile, bool Option1, const QString& Extra,
+                           const QString& Text1, const QString& Text2, const QString& Text3, int DataType,
+                           bool Option2, const QString& Text4, bool Shown, const QString& Text5);
+// The profile's shown fields become the grid's first columns, in profile order
+// (columns there already are moved), each as wide as its caption needs.
+void ApplyProfileToGrid(TNDBGrid* Grid, const QString& Profile, const QString& Text1, const QString& Text2,
+                        const QString& Text3);
+// The column of FieldName counts the rows in its footer; nothing without one.
+void AddRowCount(const QString& FieldName, TNDBGrid* Grid);
+// The current row's values of the field list, each its text ("" for Null),
+// joined by ","; Values, when given, receives them one per line.
+QString GetProfileValues(const QString& FieldList, TNDataSet* DataSet, TStrings* Values = nullptr, int Format = 0);
 } // namespace Budget_dm
 
 // ---- line keys -----------------------------------------------------------------
@@ -127,6 +154,14 @@ public:
     // The budget is committed (voted).
     bool IsBudgetCommited(qint64 BudgetID) const { return FCommitedBudgets.contains(BudgetID); }
     void SetBudgetCommited(qint64 BudgetID, bool Commited);
+
+    // The caption of a classification coordinate ("KFSR", "KADM", "KES", "FSR",
+    // "PURPOSEFULGRANT", ...) when the profile uses it, else "".
+    QString GetProfileCoordCaption(const QString& Profile, const QString& Coord) const;
+    // The caption of a coordinate field ("RECIPIENT_ID", "ESTIMATE_ID", ...).
+    QString GetCoordCaption(const QString& FieldName) const;
+    // The field of a coordinate: "KFSR" -> "KFSR_CODE", "FSR" -> "FSR_ID".
+    static QString CoordField(const QString& Coord);
 
     void Reset() { *this = TBudgetDM(); }
 

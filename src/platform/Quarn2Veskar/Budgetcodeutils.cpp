@@ -224,6 +224,13 @@ QString MakeCodeEditMask(const QString& Mask, const QString& PosChar, const QStr
     return result + QLatin1String(";1;") + BlankChar;
 }
 
+void FSRKeyPress(TCustomReferenceEdit*, QChar& Key)
+{
+    if (Key.isNull() || Key.isDigit() || Key == QLatin1Char(',') || Key.category() == QChar::Other_Control)
+        return;
+    Key = QChar();
+}
+
 void CodeEditRefToEdit(TCustomReferenceEdit* Sender, Variant& LookupResult, bool ToReference)
 {
     if (!Sender || VarIsNull(LookupResult))

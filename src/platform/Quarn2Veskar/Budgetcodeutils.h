@@ -73,6 +73,10 @@ QString FormatCode(const QString& Mask, const QString& Code, QChar Fill = QLatin
 // The same without separators; Pad false leaves a short code unpadded.
 QString FormatCodeNoDots(const QString& Mask, const QString& Code, QChar Fill = QLatin1Char('0'), bool Pad = true);
 
+// What the financing-source editor takes: digits, "," and control keys
+// (backspace); any other key is dropped (Key := 0).
+void FSRKeyPress(TCustomReferenceEdit* Sender, QChar& Key);
+
 // The edit-mask character for one mask position.
 QString GetEditMaskCharByDictionary(QChar MaskChar, const QString& Default);
 // PosChar per position, "\." literals between groups when Dots, then ";1;" and BlankChar.

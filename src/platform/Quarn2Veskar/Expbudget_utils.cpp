@@ -8,6 +8,8 @@
 #include "Brondal/Servintf.h"
 #include "Brondal/Utils.h"
 #include "Quarn2Veskar/Budget_dm.h"
+#include "Quarn2Veskar/Budgetcodeutils.h"
+#include "services/TextMetrics.h"
 #include "rtl/StringList.h"
 #include "xml/XmlDom.h"
 
@@ -92,5 +94,19 @@ void ProcessResult(const IXMLDOMElement& Root, IClientObject*, TShowMethods Show
     if (!messages.Errors.isEmpty())
         throw ENError(messages.Errors.join(CRLF));
 }
+
+} // namespace Expbudget_utils
+
+namespace Expbudget_utils {
+
+int GetMaskWidthOnCanvas(const QString& RefName, const QFont& Font)
+{
+    const QString mask = Budgetcodeutils::GetCodeMask(RefName);
+    const QString code = mask.isEmpty() ? QStringLiteral("0000")
+                                        : Budgetcodeutils::FormatCode(mask, Budgetcodeutils::GetZeroCode(mask));
+    return Services::TextMetrics()->textWidth(Font, code);
+}
+
+int GetMaxMaskWidthOnCanvas(const QString& RefName, const QFont& Font) { return GetMaskWidthOnCanvas(RefName, Font); }
 
 } // namespace Expbudget_utils

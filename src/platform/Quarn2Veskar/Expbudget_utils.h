@@ -2,6 +2,7 @@
 // Expense-budget utilities of the budget client: store params from NAME=VALUE
 // text, the budget's commit state, and the presentation of server answers.
 
+#include <QFont>
 #include <QFlags>
 #include <QString>
 
@@ -41,6 +42,13 @@ bool IsBudgetCommited(qint64 BudgetID);
 // lacks raises ENError.
 bool CanDisableLim(const QStringList& KeyFields, TNDataSet* DataSet, const QString& Kind);
 inline constexpr const char* LimitObligationsProvider = "EXPLIMOBLIGATIONS";
+
+// The width a code editor of the reference needs: its code written out by the
+// type's mask with separators ("00.00"), measured in Font; a reference without
+// a code mask takes four digits. The Max form is for a filter across budgets;
+// the budgets share one mask table here, so it measures the same mask.
+int GetMaskWidthOnCanvas(const QString& RefName, const QFont& Font);
+int GetMaxMaskWidthOnCanvas(const QString& RefName, const QFont& Font);
 
 // The answer of a server request, as its root element:
 //   - a null root (the answer text did not load) raises ENError

@@ -54,6 +54,11 @@ enum TReferenceEditState { resNone = 0, resPicked = 1, resTyped = 2 };
 class TCustomReferenceEdit : public QWidget, public TComponent
 {
     Q_OBJECT
+    // Set by form definitions.
+    Q_PROPERTY(QString refName READ RefName WRITE SetRefName)
+    Q_PROPERTY(QString keyField READ KeyField WRITE SetKeyField)
+    Q_PROPERTY(QString resultField READ ResultField WRITE SetResultField)
+    Q_PROPERTY(QString refParams READ RefParams WRITE SetRefParams)
 public:
     // ToReference false: LookupResult holds the value and becomes the text to
     // show; true: it holds the typed text and becomes the value it stands for.
