@@ -67,9 +67,6 @@ void ApplyProfileToGrid(TNDBGrid* Grid, const QString& Profile, const QString& T
                         const QString& Text3);
 // The column of FieldName counts the rows in its footer; nothing without one.
 void AddRowCount(const QString& FieldName, TNDBGrid* Grid);
-// The current row's values of the field list, each its text ("" for Null),
-// joined by ","; Values, when given, receives them one per line.
-QString GetProfileValues(const QString& FieldList, TNDataSet* DataSet, TStrings* Values = nullptr, int Format = 0);
 } // namespace Budget_dm
 
 // ---- line keys -----------------------------------------------------------------

@@ -1,5 +1,5 @@
 // The profile appliers with the lines grid's argument lists, the profile's
-// params, the row-count footer and the profile values of a row.
+// params and the row-count footer.
 #include "Quarn2Veskar/Budget_dm.h"
 
 #include "Brondal/GridUtils.h"
@@ -102,21 +102,6 @@ void AddRowCount(const QString& FieldName, TNDBGrid* Grid)
 {
     if (TNColumn* column = Grid ? Grid->Columns().ColumnByName(FieldName) : nullptr)
         column->SetFooterValueType(fvtCount);
-}
-
-QString GetProfileValues(const QString& FieldList, TNDataSet* DataSet, TStrings* Values, int)
-{
-    QStringList texts;
-    for (const QString& name : ExpandFieldList(FieldList)) {
-        const TField* field = DataSet ? DataSet->FindField(name) : nullptr;
-        texts += field ? field->AsString() : QString();
-    }
-    if (Values) {
-        Values->Clear();
-        for (const QString& text : texts)
-            Values->Add(text);
-    }
-    return texts.join(QLatin1Char(','));
 }
 
 } // namespace Budget_dm
