@@ -4,6 +4,8 @@
 #include "budget_lines/DirectionControls_Form.h"
 #include "budget_lines/DisabledChecks_Form.h"
 #include "budget_lines/ExpBudgetLine_Frame.h"
+#include "budget_lines/ExpBudgetSetup_Form.h"
+#include "budget_lines/SetupTerms_Form.h"
 #include "budget_lines/YearLimitPeriods_Form.h"
 #include "budget_lines/adjustment/AdjustmentBase_Form.h"
 #include "budget_lines/adjustment/DeltaBudgetLineEdit_Frame.h"
@@ -35,6 +37,8 @@ static const TExportedClass kExportedClasses[] = {
     {"TfrmYearLimitPeriods", TExportedKind::Dialog, &ClassTable::Factory<TfrmYearLimitPeriods>},
     {"TfrmDirectionControls", TExportedKind::Dialog, &ClassTable::Factory<TfrmDirectionControls>},
     {"TLineFrame", TExportedKind::Frame, &ClassTable::Factory<TLineFrame>},
+    {"Tfrm_ExpBudgetSetup", TExportedKind::Dialog, &ClassTable::Factory<Tfrm_ExpBudgetSetup>},
+    {"TSetupTermsForm", TExportedKind::Dialog, &ClassTable::Factory<TSetupTermsForm>},
     {"TfrExpBudgetLines", TExportedKind::Frame, &ClassTable::Factory<TfrExpBudgetLines>},
     {"TfrEditableExpBudgetLines", TExportedKind::Frame, &ClassTable::Factory<TfrEditableExpBudgetLines>},
     {"TfrDeltaBudgetLineEdit", TExportedKind::Frame, &ClassTable::Factory<TfrDeltaBudgetLineEdit>},

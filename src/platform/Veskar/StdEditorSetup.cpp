@@ -193,7 +193,7 @@ void Tfrm_StdEditorSetup::TakeControls()
 
 void Tfrm_StdEditorSetup::Restore()
 {
-    fr_GridSetupList->ReadGrid();
+    fr_GridSetupList->Restore();
     fr_GrouppingSetup->SetSelected(FGroupping);
     fr_TreeCatsSetup->SetSelected(FTreeCats);
     edtAutoLoadLevel->setValue(FAutoLoadLevel);
