@@ -48,12 +48,12 @@ struct TFrameDeleter
 };
 using TFramePtr = std::unique_ptr<TLineFrame, TFrameDeleter>;
 
-// A frame set up as the host does it: Init, then the line-key fields of the profile.
+// A frame set up as the host does it: Init, then the budget profile.
 inline TFramePtr NewFrame(TEditMode mode)
 {
     TFramePtr frame(Create<TLineFrame>(nullptr));
     frame->Init(nullptr, mode, nullptr, false, {}, {}, {}, {}, false, QString(), {}, fvtNon, false, nullptr, {}, {});
-    BudgetClientSetup::AddLineKeyFields(*frame);
+    frame->ApplyProfile();
     return frame;
 }
 

@@ -53,7 +53,7 @@ std::unique_ptr<TLinesGridWindow> TLinesGridWindow::Create(const PluginLoader& p
             obj->SetNotifyHandler(window->FFrame);
         window->FFrame->Init(obj, mode, nullptr, false, {}, {}, {}, {}, false, QString(), {}, fvtNon, false,
                              nullptr, {}, {});
-        BudgetClientSetup::AddLineKeyFields(*window->FFrame);   // the host's profile set-up
+        window->FFrame->ApplyProfile();   // the host applies the budget profile after Init
         window->FFrame->SetCanEdit(mode != emNone);
         window->FFrame->RefreshData(estimateID, false);
     } catch (const Exception& e) {

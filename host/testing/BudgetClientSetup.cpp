@@ -106,19 +106,4 @@ void LoadLineGroups(EmulatedServer& server)
     ExpenseDM->LoadLineGroups();
 }
 
-void AddLineKeyFields(std::initializer_list<TNDataStore*> stores, TNDataSet& lines)
-{
-    for (const QString& name : Budget_dm::ExpandFieldList(QStringLiteral("#EXPENSE_LINE"))) {
-        const bool id = name.endsWith(QLatin1String("_ID"));
-        for (TNDataStore* store : stores)
-            if (!store->FieldData().Find(name))
-                store->FieldData().Add(name, id ? dtLong : dtString, 20);
-        if (!lines.FindField(name)) {
-            TField* field = id ? static_cast<TField*>(lines.AddField<TLargeintField>(name))
-                               : lines.AddField<TStringField>(name);
-            field->SetVisible(false);
-        }
-    }
-}
-
 } // namespace BudgetClientSetup

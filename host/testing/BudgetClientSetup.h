@@ -1,8 +1,8 @@
 #pragma once
 // The budget client that the demo, the tests and the benchmarks install in the
 // budget-client modules: a three-year budget's terms, the amount templates of
-// the lines provider, every right granted; and the line-key fields a lines grid
-// gets from the host's profile set-up before its first load.
+// the lines provider, every right granted, and the budget profiles a lines
+// grid applies (ApplyProfile) before its first load.
 
 #include "Quarn2Veskar/Expense_dm.h"
 
@@ -33,7 +33,7 @@ TProviderColumns ProviderColumns();
 // Quarn2SysDM, Quarn2ClientParams, the profiles and the line-key index.
 void Reset();
 // Reset, then the terms from firstYear on and the lines provider's templates,
-// line groups 1 and 2, a three-year budget period, territory 21, every right
+// a three-year budget period, territory 21, every right
 // granted, lineKeyFields as the profile "EXPENSE_LINE" and KbkFields as "EXPENSE_KBK".
 void Install(qint64 firstYear, const QStringList& lineKeyFields);
 // The classification coordinates of the sample budget: the eight codes, the
@@ -43,18 +43,5 @@ QStringList KbkFields();
 // The server's line-group dictionary (budget groups 1 and 2, memorial groups
 // 3 and 4), read into ExpenseDM through its provider.
 void LoadLineGroups(EmulatedServer& server);
-
-// The fields of "#EXPENSE_LINE" in the stores and the data set, as the host's
-// profile set-up adds them: "_ID" fields are integers, the codes texts; the
-// data set's are hidden; fields already there stay as they are.
-void AddLineKeyFields(std::initializer_list<TNDataStore*> stores, TNDataSet& lines);
-
-// The same for a lines grid: its editing and origin stores and cdsB.
-template <class TFrame>
-void AddLineKeyFields(TFrame& frame)
-{
-    AddLineKeyFields({frame.EditingStore, frame.OriginStore, frame.OriginStoreDoc, frame.OriginStoreLimDoc},
-                     *frame.cdsB);
-}
 
 } // namespace BudgetClientSetup

@@ -1,4 +1,5 @@
 #include "budget_lines/ExpBudgetLine_Frame.h"
+#include "budget_lines/ExpBudgetSetup_Form.h"
 
 #include "budget_lines/ExpFilter_Frame.h"
 
@@ -526,12 +527,16 @@ void TLineFrame::AfterConstruction()
     BindLineFlags();
     BindBringing();
     BindLineGroups();
+    BindViewSettings();
     BindEditingEvents();
     BindDisplayEvents();
 }
 
 void TLineFrame::BeforeDestruction()
 {
+    if (FEditorSetup && FEditorSetup->Owner() == this)
+        TComponent::Free(FEditorSetup.data());
+    FEditorSetup = nullptr;
     FOnShowDocuments = nullptr;
     FOnEditLine = nullptr;
     FOnSetGroupMode = nullptr;
@@ -758,21 +763,6 @@ void TLineFrame::InitCBoxTermStrings(TStrings* List, int Kind)
 
 // ---- what Init and loading need of the view set-up and change tracking --------------
 
-QString TLineFrame::getDataStoreParams()
-{
-    return FilterFrame->GetFilterParams(nullptr);
-}
-
-void TLineFrame::InitEditorSetup(const QString& RegKey)
-{
-    // The aggregate fields: cdsB's value fields, in field order.
-    FAgregateFields.clear();
-    for (int i = 0; i < cdsB->FieldCount(); ++i)
-        if (IsValueColumn(cdsB->Fields(i)->FieldName()))
-            FAgregateFields += cdsB->Fields(i)->FieldName();
-    FEditorSetupRegKey = RegKey;
-}
-
 void TLineFrame::ob_ClearOrigValues()
 {
     FOrigValues->Clear();
@@ -781,6 +771,8 @@ void TLineFrame::ob_ClearOrigValues()
 void TLineFrame::SetCurrentYearTerm(int Value)
 {
     FCurrentYearTerm = Value;
+    if (FEditorSetup)
+        FEditorSetup->SetCurrentYearTerm(Value);
     if (!FIsReference && FEditMode != emNone)
         SetEditColumnColor();
     SynchronizeStoresFields();
@@ -789,6 +781,8 @@ void TLineFrame::SetCurrentYearTerm(int Value)
 void TLineFrame::SetCurrentMonthTerm(int Value)
 {
     FCurrentMonthTerm = Value;
+    if (FEditorSetup)
+        FEditorSetup->SetCurrentMonthTerm(Value);
     if (!FIsReference && FEditMode != emNone)
         SetEditColumnColor();
     SynchronizeStoresFields();

@@ -25,6 +25,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -137,11 +138,30 @@ public:
     void SetChangeMode(bool Value);
     void LineGridGetSortField(TNDBGrid* Sender, TField*& Field);
 
-    // ---- view settings (the part Init and loading need)
+    // ---- view settings, profiles and the set-up (ExpBudgetLine_ViewSettings.cpp)
+    // The profile "EXPENSE_LINE" into the stores, data sets and grid; the
+    // document stores indexed by the line key.
+    virtual void ApplyProfile();
     // The params the lines store gets besides the host's (RefreshData): the filter panel's.
     virtual QString getDataStoreParams();
-    // The frame side of the view set-up dialog: the aggregate fields and the key.
+    // The filter panel's controls under "<Name>.Filter." and "<Name>.Filter_Show".
+    virtual void GetFrameParams(TStrings* Params);
+    virtual void SetFrameParams(TStrings* Params);
+    // Creates the view set-up dialog (owned by the frame) and initialises it.
     void InitEditorSetup(const QString& RegKey);
+    // Raises "Настройщик фрейма уже задан" when the frame has one.
+    void SetEditorSetup(Tfrm_ExpBudgetSetup* Value);
+    // The set-up run: refused (false, nothing shown) while lines are changed.
+    bool CallSetup();
+    void RestoreAll();
+    void SaveColumns();
+    void LoadColumns();
+    void SetReportParams(const QString& reportParams) { FReportParams = reportParams; }
+    void SetNegativeAmtColor(TColor Value);
+    void cdsBFilterRecord(TNDataSet* DataSet, bool& Accept);
+    void miSetupColumnsClick(TComponent* Sender);
+    void SetupColumnsActionUpdate(TComponent* Sender);
+    void miRestoreColumnsClick(TComponent* Sender);
 
     // ---- change tracking (the part loading and destruction need)
     void SetBudgetLinesChanged(bool Value);
@@ -283,7 +303,7 @@ public:
     TGridCoord CurCell() const { return FCell; }
     bool GroupMode() const { return FGroupMode; }
     void SetGroupMode(bool Value) { FGroupMode = Value; }
-    Tfrm_ExpBudgetSetup* EditorSetup() const { return FEditorSetup; }
+    Tfrm_ExpBudgetSetup* EditorSetup() const;
     TColor NegativeAmtColor() const { return FNegativeAmtColor; }
     const QString& LocalOnlyFields() const { return FLocalOnlyFields; }
     bool BudgetVoted() const { return FBudgetVoted; }
@@ -461,6 +481,12 @@ private:
                        TGridDrawState State);
     // The footer sum of a field: over the selected rows, else the header totals or all rows.
     Currency FooterSum(const QString& FieldName);
+    // View settings (ExpBudgetLine_ViewSettings.cpp).
+    void BindViewSettings();
+    // The line-key text of the current line of cdsB (the deleted-rows form).
+    QString CurrentLineKeyText();
+    // A saved line whose amounts are all zero.
+    bool IsNullLine();
     // Per-line control requests (ExpBudgetLine_Requests.cpp).
     void BindControlRequests();
     void SaveDisabledChecks(qint64 Value);
@@ -546,9 +572,8 @@ private:
     TOnGetEstimateId FOnGetEstimateId;
     QString FEditorName;
     QStatusBar* FStatusBar = nullptr;
-    // Always null: the frame makes no view set-up dialog (InitEditorSetup keeps
-    // only its settings below), so it has none to free or to let go of.
-    Tfrm_ExpBudgetSetup* const FEditorSetup = nullptr;
+    // Made by InitEditorSetup (owned) or given by the host; null once freed.
+    QPointer<Tfrm_ExpBudgetSetup> FEditorSetup;
     QString FLocalOnlyFields;
     bool FBudgetVoted = false;
     IClientObject* FObj = nullptr;
@@ -565,4 +590,8 @@ private:
     // The frame side of the view set-up, kept for the dialog.
     QStringList FAgregateFields;
     QString FEditorSetupRegKey;
+    // Resolved on first use by the filter of cdsB; cleared when the fields change.
+    std::vector<TField*> FLineKeyFields;
+    std::vector<TField*> FValueFields;
+    bool FFilterFieldsResolved = false;
 };

@@ -70,7 +70,8 @@ TEST_F(LineFrameColumns, InitBuildsTheAmountColumnsOfTermsAndTemplates)
 {
     SmallBudget();
     TLineFrame* frame = NewFrame(emAss);
-    const QStringList expected = kFixedColumns + QStringList{"YEAR_AMT", "DYEAR_AMT", "ASSIGN_AMT", "ASSIGN_AMT1",
+    // The profile's line-key columns come first.
+    const QStringList expected = LineFixture::LineKeyFields() + kFixedColumns + QStringList{"YEAR_AMT", "DYEAR_AMT", "ASSIGN_AMT", "ASSIGN_AMT1",
                                                              "NOTE_AMT1", "ASSIGN_AMT20", "DASSIGN_AMT20"};
     EXPECT_EQ(ColumnNames(frame->LineGrid), expected);
 

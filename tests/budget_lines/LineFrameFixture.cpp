@@ -86,11 +86,11 @@ TLineFrame* LineFrameFixture::NewFrame(TEditMode mode, const TOptions& options)
 {
     TLineFramePtr frame(Create<TLineFrame>(nullptr));
     frame->SetName(QStringLiteral("LineFrame"));
-    frame->Init(options.Obj, mode, nullptr, options.IsReference, {}, {}, options.OnEditLine, options.OnDataChange, false,
-                QString(), {}, fvtNon,
+    frame->Init(options.Obj, mode, nullptr, options.IsReference, {}, {}, options.OnEditLine, options.OnDataChange,
+                options.UseEditorSetup, QStringLiteral("Lines"), {}, fvtNon,
                 options.UseInverseStore, nullptr, options.OnAfterFilterChange, {});
     if (options.AddKeyFields)
-        BudgetClientSetup::AddLineKeyFields(*frame);
+        frame->ApplyProfile();
     FFrames.push_back(std::move(frame));
     return FFrames.back().get();
 }

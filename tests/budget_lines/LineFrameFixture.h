@@ -81,7 +81,8 @@ protected:
     {
         bool UseInverseStore = false;
         bool IsReference = false;
-        bool AddKeyFields = true;
+        bool AddKeyFields = true;     // the budget profile applied after Init
+        bool UseEditorSetup = false;  // with the view set-up dialog under the key "Lines"
         TNotifyEvent OnAfterFilterChange;
         TNotifyEvent OnDataChange;
         TOnEditLine OnEditLine;

@@ -357,7 +357,7 @@ TEST_F(LineFrameFixture, FlagColumnsFollowTheDesignTable)
     };
     const TNColumns& columns = frame->LineGrid->Columns();
     const int first = columns.IndexOf(columns.ColumnByName("LINESCOPE_IMAGEINDEX"));
-    ASSERT_EQ(first, 8);   // after the design-time columns
+    ASSERT_EQ(first, 8 + LineFixture::LineKeyFields().size());   // after the profile's and the design-time columns
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const TCase& c = cases[i];
         SCOPED_TRACE(c.field);
@@ -487,7 +487,7 @@ TEST_F(LineFrameFixture, FilterChangeReloadsUnlessTheHostHandlesIt)
 {
     TOwnFrame own;
     own.Init(emNone);
-    BudgetClientSetup::AddLineKeyFields(*own.frame);
+    own->ApplyProfile();
     const int before = Server().FetchCount(LineFixture::LinesProvider);
     own->FilterFrame->FilterChanged("reOrg");
     EXPECT_EQ(Server().FetchCount(LineFixture::LinesProvider), before + 1);

@@ -1,5 +1,6 @@
 #include "Veskar/StdEditorSetup.h"
 
+#include "Brondal/NColumn.h"
 #include "Brondal/NDBGrid.h"
 #include "Brondal/NDataSet.h"
 #include "Brondal/NDataStore.h"
@@ -146,8 +147,12 @@ void Tfrm_StdEditorSetup::Init(TQvCategoryTree* Tree, TNDBGrid* Grid, const QStr
     if (FLoadedSaved) {
         LoadParams();
         ApplyGridColumns();
-        TakeControls();
+    } else {
+        // Nothing saved: every setting takes its default.
+        TStringList none;
+        SetFormParams(none);
     }
+    TakeControls();
     Restore();
 }
 
@@ -216,6 +221,36 @@ void Tfrm_StdEditorSetup::InternalLoadFromControls(bool FromGrid)
 void Tfrm_StdEditorSetup::Refresh()
 {
     InternalLoadFromControls(true);
+    Restore();
+}
+
+void Tfrm_StdEditorSetup::GridColumnsAdded()
+{
+    if (!FGrid || !FInitialized)
+        return;
+    const QStringList known = fr_GridSetupList->ItemNames();
+    const QStringList defaults = Split(FDefaults.Values(kColumns));
+    QStringList names;
+    QStringList captions;
+    QStringList newDefaults;
+    const TNColumns& columns = FGrid->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        const TNColumn* column = columns[i];
+        names += column->FieldName();
+        captions += column->Title().Caption.isEmpty() ? column->FieldName() : column->Title().Caption;
+        if (known.contains(column->FieldName()) ? defaults.contains(column->FieldName()) : column->Visible())
+            newDefaults += column->FieldName();
+    }
+    FDefaults.SetValue(kColumns, Joined(newDefaults));
+    fr_GridSetupList->SetItems(names, captions);
+    fr_GrouppingSetup->SetItems(names, {});
+    if (FLoadedSaved) {
+        LoadParams();
+        ApplyGridColumns();
+    } else {
+        fr_GridSetupList->ReadGrid();
+    }
+    TakeControls();
     Restore();
 }
 

@@ -79,6 +79,10 @@ public:
     virtual void InternalLoadFromControls(bool FromGrid);
     // After the grid's layout changed elsewhere: read it again and show it.
     void Refresh();
+    // Columns were added to the grid after Init (a profile's): they join the
+    // lists and the defaults as the grid shows them, and the saved settings
+    // are applied again, now that they can name them.
+    void GridColumnsAdded();
     // The user moved a grid column; the base has nothing to follow.
     virtual void GridColumnMoved(TComponent* Sender, int FromIndex, int ToIndex);
 
