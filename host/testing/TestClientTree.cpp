@@ -104,10 +104,10 @@ IClientObject* TTestClientObject::CreateChild(const TClientObjectCreate& args)
         parent = this;
     const QStringList steps = ClientPath::Split(args.Name);
     if (steps.isEmpty())
-        throw EOleException(QStringLiteral("Не задано имя объекта"), -1);
+        throw EOleException(QStringLiteral("Не задано имя объекта"), TTestClientTree::kNameMissing);
     // A second object under the same name replaces nothing: the host refuses it.
     if (parent->Walk(steps))
-        throw EOleException(QStringLiteral("Объект \"%1\" уже существует").arg(args.Name), -1);
+        throw EOleException(QStringLiteral("Объект \"%1\" уже существует").arg(args.Name), TTestClientTree::kNameTaken);
     TTestClientObject* child = parent->AddAt(steps, args.Kind, args.Name);
     child->FParams = args.Params;
     child->FSelector = args.Selector;
@@ -308,13 +308,13 @@ IClientObject* TTestClientTree::CreateObject(const QString& kind, const QString&
         owner = FRoot.get();
     owner->Touch("CreateObject");
     const QString relative = ClientPath::Join(kind, name);
-    const QString filed = (QString(ClientPath::kSeparator) + relative).toLower();
-    if (FFiled.count(filed) || owner->Walk(ClientPath::Split(relative)))
-        throw EOleException(QStringLiteral("Объект \"%1\" уже существует").arg(relative), -1);
+    // Unique among the parent's children only: another parent may hold the same.
+    if (owner->Walk(ClientPath::Split(relative)))
+        throw EOleException(QStringLiteral("Объект \"%1\" уже существует").arg(relative), kNameTaken);
     TTestClientObject* object = owner->AddAt(ClientPath::Split(relative), kind, relative);
     object->FParams = params;
     object->FReportsTo = owner;
-    FFiled[filed] = object;
+    FFiled.emplace((QString(ClientPath::kSeparator) + relative).toLower(), object);
     Record({QStringLiteral("create"), object->AbsolutePath(), kind, name, params, {}, {}});
     if (OnCreateObject)
         OnCreateObject(object);
@@ -323,11 +323,10 @@ IClientObject* TTestClientTree::CreateObject(const QString& kind, const QString&
 
 IClientObject* TTestClientTree::FindObject(const QString& path)
 {
-    auto it = FFiled.find(
-        (QString(ClientPath::kSeparator) + ClientPath::Split(path).join(ClientPath::kSeparator))
-            .toLower());
-    if (it != FFiled.end())
-        return it->second;
+    const auto [first, last] =
+        FFiled.equal_range((QString(ClientPath::kSeparator) + ClientPath::Split(path).join(ClientPath::kSeparator)).toLower());
+    if (first != last)
+        return std::prev(last)->second;   // equal keys keep their order of filing
     return ClientPath::IsAbsolute(path) ? Find(path) : nullptr;
 }
 

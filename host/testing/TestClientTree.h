@@ -138,6 +138,11 @@ private:
 
 class TTestClientTree final : public IClientController {
 public:
+    // The codes of the host's refusals (EOleException): HRESULTs of their own,
+    // so that none reads as -1 or -2, "the record was deleted by another user".
+    static constexpr int kNameTaken = int(0x800700B7);     // an object of that name is already there
+    static constexpr int kNameMissing = int(0x80070057);   // no name given
+
     TTestClientTree();
     ~TTestClientTree() override;
 
@@ -180,6 +185,9 @@ private:
 
     std::unique_ptr<TTestClientObject> FRoot;
     std::vector<std::unique_ptr<TTestClientObject>> FRemoved;
-    std::map<QString, TTestClientObject*> FFiled; // the controller's "\kind\name", lower case
+    // The controller's "\kind\name", lower case; names are unique only among
+    // one parent's children, so a path may be filed more than once (the latest
+    // live object answers).
+    std::multimap<QString, TTestClientObject*> FFiled;
     std::vector<TClientObjectEvent> FEvents;
 };

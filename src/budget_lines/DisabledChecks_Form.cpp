@@ -35,6 +35,11 @@ qint64 TfrmDisabledChecks::Checks() const
     return FExBudgConstraintCheckHelper ? FExBudgConstraintCheckHelper->GetChecks() : 0;
 }
 
+qint64 TfrmDisabledChecks::ListedChecks() const
+{
+    return FExBudgConstraintCheckHelper ? FExBudgConstraintCheckHelper->ListedMask() : 0;
+}
+
 void TfrmDisabledChecks::SetChecks(qint64 Value)
 {
     if (FExBudgConstraintCheckHelper)

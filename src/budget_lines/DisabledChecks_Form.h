@@ -23,6 +23,8 @@ public:
     // The set of the checked items; writing checks exactly the items of the set.
     qint64 Checks() const;
     void SetChecks(qint64 Value);
+    // The bits of the checks the dialog lists; the others are not the user's to set.
+    qint64 ListedChecks() const;
 
     void BeforeDestruction() override;
     void XMLToForm(const IXMLDOMElement& Element) override;

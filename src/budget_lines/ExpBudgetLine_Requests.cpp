@@ -300,7 +300,10 @@ void TLineFrame::actAllDisabledChecksExecute(TComponent*)
     dialog->SetXMLData(DialogXml({{"ID", cdsBID->AsString()}, {"DISABLED_CHECKS", cdsBDISABLED_CHECKS->AsString()}}));
     if (dialog->ShowModal() != mrOk)
         return;
-    const qint64 checks = dialog->Checks();
+    // The listed checks take the dialog's value on every line; each line keeps
+    // its own bits of the checks the dialog does not show.
+    const qint64 listed = dialog->ListedChecks();
+    const qint64 checks = dialog->Checks() & listed;
     // One request per line: a failure stops the walk, the lines before it keep
     // their new set (the server has it too). They are written back together.
     std::vector<TLineValues> accepted;
@@ -311,10 +314,11 @@ void TLineFrame::actAllDisabledChecksExecute(TComponent*)
             walk.ForEach([&] {
                 if (!DisabledChecksChangeAllowed() || cdsBID->AsLargeInt() <= 0)
                     return;
+                const qint64 value = checks | (cdsBDISABLED_CHECKS->AsLargeInt() & ~listed);
                 IXMLDOMDocument request = NewRequest("BUDGETLINE");
-                SetDisabledChecksRequest(request, cdsBID->AsString(), checks);
+                SetDisabledChecksRequest(request, cdsBID->AsString(), value);
                 SendLineRequest(request);
-                accepted.push_back({cdsB->GetRowID(), {Variant(checks)}});
+                accepted.push_back({cdsB->GetRowID(), {Variant(value)}});
             });
         } catch (...) {
             failure = std::current_exception();

@@ -8,7 +8,10 @@
 #include "rtl/Exceptions.h"
 #include "xml/XmlDom.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QHeaderView>
 
 namespace {
@@ -290,6 +293,90 @@ TEST_F(LineFrameEditing, ColumnChangeCommitsThePendingEdit)
     frame->LineGridColEnter(frame->LineGrid);
     EXPECT_EQ(frame->cdsB->State(), dsBrowse);
     EXPECT_EQ(Cell(frame->EditingStore, frame->cdsB->RecordIndex(), "ASSIGN_AMT20"), "170");
+}
+
+// ---- typing through the grid widget ----------------------------------------------------------
+
+class LineFrameGridTyping : public LineFrameEditing
+{
+protected:
+    // Opens the cell editor of the field on the current line, as a click does.
+    static QLineEdit* OpenEditor(TLineFrame* frame, const QString& field)
+    {
+        TNDBGrid* grid = frame->LineGrid;
+        frame->SetCanEdit(true);
+        frame->show();
+        QApplication::processEvents();
+        grid->SetSelectedIndex(grid->Columns().ColumnByName(field)->Index());
+        frame->LineGridColEnter(grid);
+        grid->edit(grid->currentIndex());
+        return qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    }
+    static void Key(QWidget* editor, int key, const QString& text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(editor, &press);
+        QApplication::processEvents();   // the view commits and closes through its event queue
+    }
+    // Leaves the cell for the next column, as a click elsewhere does.
+    static void MoveAway(TLineFrame* frame)
+    {
+        const QModelIndex current = frame->LineGrid->currentIndex();
+        frame->LineGrid->setCurrentIndex(current.sibling(current.row(), current.column() + 1));
+    }
+};
+
+TEST_F(LineFrameGridTyping, AnEditorOpenedAndLeftChangesNothing)
+{
+    for (bool changeMode : {false, true}) {
+        SCOPED_TRACE(changeMode);
+        Server().RemoveTable(LinesProvider);
+        int calls = 0;
+        TOptions options;
+        options.OnDataChange = [&](TComponent*) { ++calls; };
+        TLineFrame* frame = Loaded(emAss, {{"ASSIGN_AMT20", ""}}, options, changeMode);
+        const QString field = changeMode ? "DASSIGN_AMT20" : "ASSIGN_AMT20";
+        const int afterLoad = calls;
+        QLineEdit* editor = OpenEditor(frame, field);
+        ASSERT_NE(editor, nullptr);
+        MoveAway(frame);
+        EXPECT_FALSE(frame->LineGrid->EditorMode());
+        EXPECT_EQ(frame->cdsB->State(), dsBrowse);
+        EXPECT_EQ(Cell(frame->EditingStore, frame->cdsB->RecordIndex(), field), "");
+        EXPECT_EQ(EditFlag(frame), 0);
+        EXPECT_FALSE(Changed(frame, field));
+        EXPECT_FALSE(frame->IsBudgetLinesChanged());
+        EXPECT_EQ(calls, afterLoad);
+    }
+}
+
+TEST_F(LineFrameGridTyping, TypedTextAndEnterGoThroughTheFieldLikeAnyEdit)
+{
+    TLineFrame* frame = Loaded(emAss, {{"ASSIGN_AMT20", "100"}});
+    QLineEdit* editor = OpenEditor(frame, "ASSIGN_AMT20");
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    Key(editor, Qt::Key_1, "1");
+    Key(editor, Qt::Key_5, "5");
+    Key(editor, Qt::Key_0, "0");
+    Key(editor, Qt::Key_Return);
+    EXPECT_FALSE(frame->LineGrid->EditorMode());
+    EXPECT_EQ(Cell(frame->EditingStore, frame->cdsB->RecordIndex(), "ASSIGN_AMT20"), "150");
+    EXPECT_EQ(EditFlag(frame), 1);
+    EXPECT_TRUE(Changed(frame, "ASSIGN_AMT20"));
+    EXPECT_TRUE(frame->IsBudgetLinesChanged());
+
+    // Typing the saved value back through the widget drops the change again.
+    editor = OpenEditor(frame, "ASSIGN_AMT20");
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    Key(editor, Qt::Key_1, "1");
+    Key(editor, Qt::Key_0, "0");
+    Key(editor, Qt::Key_0, "0");
+    MoveAway(frame);
+    EXPECT_EQ(Cell(frame->EditingStore, frame->cdsB->RecordIndex(), "ASSIGN_AMT20"), "100");
+    EXPECT_EQ(EditFlag(frame), 0);
+    EXPECT_FALSE(Changed(frame, "ASSIGN_AMT20"));
 }
 
 // ---- Enter and double-click ----------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "Brondal/Nerror.h"
 #include "Quarn2Veskar/Budgconstraint.h"
+#include "Quarn2Veskar/Quarn2Sys_dm.h"
 #include "services/ModalRunner.h"
 #include "xml/XmlCompare.h"
 
@@ -279,6 +280,32 @@ TEST_F(LineFrameRequests, AllLinesDisabledChecksSendOneRequestPerSavedLine)
     EXPECT_EQ(frame->cdsB->IndexFields(), "-ID");
     EXPECT_FALSE(frame->cdsB->ControlsDisabled());
     EXPECT_FALSE(frame->IsBudgetLinesChanged());
+}
+
+TEST_F(LineFrameRequests, AllLinesDisabledChecksKeepEachLinesUnlistedChecks)
+{
+    // The limit-document module is off: its checks (bits 24 to 31) are not listed.
+    Quarn2SysDM->SetLimDocModuleEnabled(false);
+    const qint64 limDoc24 = qint64(1) << 24;
+    const qint64 limDoc25 = qint64(1) << 25;
+    Load({{1, {{"DISABLED_CHECKS", QString::number(1 | limDoc24)}}},
+          {2, {{"DISABLED_CHECKS", QString::number(2 | limDoc25)}}},
+          {3, {{"DISABLED_CHECKS", "0"}}}});
+    GoTo(1);
+    ScriptDialog<TfrmDisabledChecks>([](auto& d) {
+        EXPECT_EQ(d.clbBudgControls->Count(), 24);
+        d.SetChecks(0x11);
+    });
+    frame->actAllDisabledChecks->Execute();
+
+    const qint64 expected[] = {0x11 | limDoc24, 0x11 | limDoc25, 0x11};
+    ASSERT_EQ(Requests().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_XML_EQ(Requests()[i], QStringLiteral(R"(<BUDGETLINE action="change_checks" ID="%1" DISABLED_CHECKS="%2"/>)")
+                                         .arg(i + 1)
+                                         .arg(expected[i]));
+        EXPECT_EQ(Value(i + 1, "DISABLED_CHECKS"), QString::number(expected[i])) << i + 1;
+    }
 }
 
 TEST_F(LineFrameRequests, AllLinesDisabledChecksStopAtTheFirstRefusal)

@@ -141,11 +141,14 @@ void TNDBDateEdit::Rebind()
     LoadFromField();
 }
 
-void TNDBDateEdit::LoadFromField()
+void TNDBDateEdit::LoadFromField(bool KeepTyped)
 {
     const TField* field = Field();
     const Variant value = field ? field->Value() : Variant::Null();   // Null when closed or no row
-    ShowDate(value.IsNull() ? TDateTime() : field->AsDateTime());
+    const TDateTime date = value.IsNull() ? TDateTime() : field->AsDateTime();
+    if (KeepTyped && date == Date() && LineEdit()->isModified())
+        return;
+    ShowDate(date);
 }
 
 void TNDBDateEdit::DataSetDestroyed(TNDataSet*)

@@ -95,14 +95,16 @@ public:
 
 private:
     void Rebind();
-    void LoadFromField();
+    // Shows the field's value. KeepTyped: text the user is typing stays while
+    // the field still holds the date shown (another field or the state changed).
+    void LoadFromField(bool KeepTyped = false);
 
     void DataSetReset(TNDataSet*) override { LoadFromField(); }
-    void DataSetRowChanged(TNDataSet*, int) override { LoadFromField(); }
+    void DataSetRowChanged(TNDataSet*, int) override { LoadFromField(true); }
     void DataSetCurrentChanged(TNDataSet*, int, int) override { LoadFromField(); }
-    void DataSetStateChanged(TNDataSet*) override { LoadFromField(); }
-    void DataSetFieldChanged(TNDataSet*, TField*) override { LoadFromField(); }
-    void DataSetFieldsChanged(TNDataSet*) override { LoadFromField(); }
+    void DataSetStateChanged(TNDataSet*) override { LoadFromField(true); }
+    void DataSetFieldChanged(TNDataSet*, TField*) override { LoadFromField(true); }
+    void DataSetFieldsChanged(TNDataSet*) override { LoadFromField(true); }
     void DataSetDestroyed(TNDataSet*) override;
     void DataSourceDataSetChanged(TDataSource*) override { Rebind(); }
     void DataSourceDestroyed(TDataSource*) override;

@@ -232,14 +232,19 @@ bool TNDBGridModel::setData(const QModelIndex& index, const QVariant& value, int
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    return runGuarded([&] { SetCellText(index, value.toString()); });
+}
+
+void TNDBGridModel::SetCellText(const QModelIndex& index, const QString& text)
+{
+    if (!(flags(index) & Qt::ItemIsEditable))
+        return;
     TField* field = ColumnAt(index.column())->Field();
-    return runGuarded([&] {
-        if (FDataSet->CurrentRow() != index.row())
-            FDataSet->SetCurrentRow(index.row());
-        if (FDataSet->State() == dsBrowse && !FDataSet->Edit())
-            return;
-        field->SetText(value.toString());
-    });
+    if (FDataSet->CurrentRow() != index.row())
+        FDataSet->SetCurrentRow(index.row());
+    if (FDataSet->State() == dsBrowse && !FDataSet->Edit())
+        return;
+    field->SetText(text);
 }
 
 Currency TNDBGridModel::ColumnSum(const TNColumn* column) const

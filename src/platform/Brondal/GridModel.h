@@ -49,6 +49,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // The cell editor's text into the field (the data set goes into edit state
+    // on that row); raises what the field raises. Nothing for a cell that is not editable.
+    void SetCellText(const QModelIndex& index, const QString& text);
 
     TNColumn* ColumnAt(int section) const;
     // The cell's look for a drawing state: cellStyle(), then OnGetCellParams

@@ -105,9 +105,16 @@ public:
         return editor;
     }
 
+    // Only an edited text is written back: an editor opened and left, or
+    // committed twice, changes nothing.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line && !line->isModified())
+            return;
         runGuarded([&] { QStyledItemDelegate::setModelData(editor, model, index); });
+        if (line)
+            line->setModified(false);
     }
 
 private:
@@ -375,6 +382,15 @@ void TNDBGrid::SetEditorMode(bool on)
     } else {
         closePersistentEditor(currentIndex());
     }
+}
+
+void TNDBGrid::CommitEditor()
+{
+    auto* line = qobject_cast<QLineEdit*>(indexWidget(currentIndex()));
+    if (!EditorMode() || !line || !line->isModified())
+        return;
+    FModel->SetCellText(currentIndex(), line->text());
+    line->setModified(false);
 }
 
 // -- Sorting ----------------------------------------------------------------------

@@ -93,6 +93,9 @@ public:
     void SetSelectedField(TField* field);
     bool EditorMode() const;
     void SetEditorMode(bool on);
+    // Writes the open cell editor's text into its field when the user edited
+    // it; the editor stays open. Raises what the field raises.
+    void CommitEditor();
 
     // Selection in the order rows were picked.
     TBMListEh& SelectedRows() { return FSelection; }

@@ -132,15 +132,11 @@ QString GetCodeLabel(const QString& TypeName)
 
 bool IsSegmentMask(const QString& Mask)
 {
-    bool digits = false;
-    for (QChar c : Mask) {
-        if (c == QLatin1Char('$'))
-            continue;
-        if (c < QLatin1Char('1') || c > QLatin1Char('9'))
+    // "$" alone is a segment mask with no groups.
+    for (QChar c : Mask)
+        if (c != QLatin1Char('$') && (c < QLatin1Char('1') || c > QLatin1Char('9')))
             return false;
-        digits = true;
-    }
-    return digits;
+    return !Mask.isEmpty();
 }
 
 QVector<int> GetMaskGroups(const QString& Mask)

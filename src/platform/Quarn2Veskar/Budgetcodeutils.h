@@ -10,8 +10,9 @@
 //   groups of two, range 4.
 // * Tree mask (TREE_MASK of a dictionary): positions written as "0", groups
 //   separated by ".": "0.0.0" (three groups of one), "00.000".
-// * A text made only of "$" and 1-9 is a segment mask, anything else a tree
-//   mask. An empty mask has no groups and range 0.
+// * A non-empty text made only of "$" and 1-9 is a segment mask ("$" alone
+//   has no groups), anything else a tree mask. An empty mask has no groups and
+//   range 0.
 // * A code (or a rule mask over a code, made of digits, "*" and "-") is laid out
 //   by a mask as follows: surrounding blanks and its "." are dropped (a mask
 //   without groups gives FormatCode the code as it stands); a text shorter than the range is

@@ -2,8 +2,13 @@
 
 #include "Veskar/ReferenceEdit.h"
 #include "tovel_lib_rt/QvDBEdit.h"
-
+#include "Brondal/DateEdit.h"
 #include "Brondal/NDBGrid.h"
+#include "rtl/Exceptions.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 
 namespace Client_utils {
 
@@ -48,6 +53,50 @@ void GoNextEditCol(TNDBGrid* Grid, const TColEnterAsTab& IsColEnterAsTab, QWidge
         }
 }
 
+void ApplyAllDBControls(TComponent* Owner)
+{
+    if (!Owner)
+        return;
+    for (int i = 0; i < Owner->ComponentCount(); ++i) {
+        TComponent* component = Owner->Components(i);
+        if (auto* grid = dynamic_cast<TNDBGrid*>(component))
+            grid->CommitEditor();
+        else if (auto* date = dynamic_cast<TNDBDateEdit*>(component))
+            date->EnterText(date->Text());
+        else if (auto* reference = dynamic_cast<TCustomReferenceEdit*>(component))
+            reference->Commit();
+        else if (auto* edit = dynamic_cast<TQvDBEdit*>(component))
+            edit->Commit();
+        ApplyAllDBControls(component);
+    }
+}
+
+namespace {
+
+bool ShowsNothing(const QWidget* editor)
+{
+    if (const auto* date = qobject_cast<const TNDateEdit*>(editor))
+        return date->IsEmpty();
+    if (const auto* line = qobject_cast<const QLineEdit*>(editor))
+        return line->text().trimmed().isEmpty();
+    if (const auto* combo = qobject_cast<const QComboBox*>(editor))
+        return combo->currentText().trimmed().isEmpty();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(editor))
+        return spin->text().trimmed().isEmpty();
+    const QVariant text = editor->property("text");
+    return text.isValid() && text.toString().trimmed().isEmpty();
+}
+
+} // namespace
+
+void RequireField(QWidget* Editor, bool Required)
+{
+    if (!Required || !Editor || !ShowsNothing(Editor))
+        return;
+    Editor->setFocus();
+    Abort();
+}
+
 } // namespace Client_utils
 
 namespace Client_utils {
@@ -82,24 +131,6 @@ void SyncGridsColumns(TNDBGrid* Src, TNDBGrid* Dst)
     }
     while (to.Count() > from.Count())
         to.Delete(to.Count() - 1);
-}
-
-} // namespace Client_utils
-
-namespace Client_utils {
-
-void ApplyAllDBControls(TComponent* Owner)
-{
-    if (!Owner)
-        return;
-    for (int i = 0; i < Owner->ComponentCount(); ++i) {
-        TComponent* component = Owner->Components(i);
-        if (auto* reference = dynamic_cast<TCustomReferenceEdit*>(component))
-            reference->Commit();
-        else if (auto* edit = dynamic_cast<TQvDBEdit*>(component))
-            edit->Commit();
-        ApplyAllDBControls(component);
-    }
 }
 
 } // namespace Client_utils

@@ -10,7 +10,6 @@ TComponent::TComponent(TComponent* owner)
 
 TComponent::~TComponent()
 {
-    FDestroying = true;
     // Free owned components in reverse order of insertion, as the host does.
     while (!FComponents.empty()) {
         TComponent* child = FComponents.back();
@@ -59,9 +58,9 @@ void TComponent::InsertComponent(TComponent* component)
 
 void TComponent::RemoveComponent(TComponent* component)
 {
+    // Also while this owner is being destroyed: an owned component may free
+    // another one, which must not be freed again from the list.
     component->FOwner = nullptr;
-    if (FDestroying)
-        return;
     auto it = std::find(FComponents.begin(), FComponents.end(), component);
     if (it != FComponents.end())
         FComponents.erase(it);

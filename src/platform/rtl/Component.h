@@ -51,7 +51,6 @@ private:
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
     qint64 FTag = 0;
-    bool FDestroying = false;
 };
 
 // Delphi's TNotifyEvent: a single-cast, replaceable event property.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 // ---- settings ---------------------------------------------------------------
 
@@ -130,11 +131,17 @@ bool TryStrToFloat(const QString& text, double& value)
     rtl_detail::DecimalText d;
     if (!rtl_detail::ParseDecimal(text, d))
         return false;
-    const QString canonical = (d.negative ? QStringLiteral("-") : QString()) + (d.digits.isEmpty() ? QStringLiteral("0") : d.digits)
-                            + QStringLiteral("e") + QString::number(d.exponent);
-    bool ok = false;
-    value = canonical.toDouble(&ok);
-    return ok && std::isfinite(value);
+    const std::string canonical = (d.negative ? std::string("-") : std::string())
+                                + (d.digits.isEmpty() ? std::string("0") : d.digits.toStdString()) + 'e'
+                                + std::to_string(d.exponent);
+    // strtod rounds text below the smallest double to 0 (or a denormal), as
+    // the currency and BCD readers do; only an overflow is refused. The text
+    // has no decimal point, so the locale plays no part.
+    const double read = std::strtod(canonical.c_str(), nullptr);
+    if (!std::isfinite(read))
+        return false;
+    value = read;
+    return true;
 }
 
 double StrToFloat(const QString& text)

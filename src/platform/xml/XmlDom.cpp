@@ -328,16 +328,79 @@ bool hasDuplicateAttributes(pugi::xml_node element)
     return std::adjacent_find(names.begin(), names.end()) != names.end();
 }
 
+// Text split by a comment or processing instruction the parser dropped becomes
+// one text node again, so that writing and reading give the same tree.
+void mergeFollowingText(pugi::xml_node text)
+{
+    pugi::xml_node next = text.next_sibling();
+    if (!next || next.type() != pugi::node_pcdata)
+        return;
+    std::string merged = text.value();
+    for (; next && next.type() == pugi::node_pcdata; next = text.next_sibling()) {
+        merged += next.value();
+        text.parent().remove_child(next);
+    }
+    text.set_value(merged.c_str());
+}
+
 // The parsed document is acceptable as MSXML would take it: one root element,
 // no text beside it, no attribute given twice (which pugixml lets through).
-bool wellFormed(const pugi::xml_document& doc)
+bool wellFormed(pugi::xml_document& doc)
 {
     bool duplicates = false;
     forEachDescendant(XmlDocumentData::none(), doc, [&](pugi::xml_node n) {
-        if (!duplicates && n.type() == pugi::node_element)
+        if (n.type() == pugi::node_pcdata)
+            mergeFollowingText(n);
+        else if (!duplicates && n.type() == pugi::node_element)
             duplicates = hasDuplicateAttributes(n);
     });
     return !duplicates && wellFormedTop(doc);
+}
+
+// Well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF): what the parser would otherwise take byte by byte.
+bool validUtf8(QByteArrayView text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    while (p < end) {
+        // ASCII runs, eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF;   // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else
+            return false;
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        p += length;
+    }
+    return true;
 }
 
 bool wellFormedTop(const pugi::xml_document& doc)
@@ -373,6 +436,25 @@ void detachContent(XmlDocumentData& d)
     pugi::xml_node area = d.detachedArea();
     for (pugi::xml_node child : content)
         area.append_move(child);
+}
+
+// Replaces the document's content by the parsed text; false (and an empty
+// document) when the text is not acceptable.
+bool loadInto(XmlDocumentData& d, QByteArrayView utf8)
+{
+    if (d.pristine()) {
+        // The common case, a fresh document: parse in place.
+        d.Detached = pugi::xml_node();
+        return parseInto(d.Doc, utf8);
+    }
+    // Handles may point into the old content: keep it, detached.
+    pugi::xml_document parsed;
+    const bool ok = parseInto(parsed, utf8);
+    detachContent(d);
+    if (ok)
+        for (pugi::xml_node child = parsed.first_child(); child; child = child.next_sibling())
+            d.Doc.append_copy(child);
+    return ok;
 }
 
 } // namespace
@@ -672,27 +754,18 @@ IXMLDOMDocument NewDocument() { return IXMLDOMDocument(std::make_shared<XmlDocum
 bool IXMLDOMDocument::loadXML(const QString& text)
 {
     checked();
-    QByteArray utf8 = text.toUtf8();
-    return loadXML(QByteArrayView(utf8));
+    // QString's UTF-8 is always well formed.
+    return loadInto(*FDoc, QByteArrayView(text.toUtf8()));
 }
 
 bool IXMLDOMDocument::loadXML(QByteArrayView utf8)
 {
     checked();
-    XmlDocumentData& d = *FDoc;
-    if (d.pristine()) {
-        // The common case, a fresh document: parse in place.
-        d.Detached = pugi::xml_node();
-        return parseInto(d.Doc, utf8);
+    if (!validUtf8(utf8)) {
+        loadInto(*FDoc, QByteArrayView());   // empties the document as any failed load does
+        return false;
     }
-    // Handles may point into the old content: keep it, detached.
-    pugi::xml_document parsed;
-    const bool ok = parseInto(parsed, utf8);
-    detachContent(d);
-    if (ok)
-        for (pugi::xml_node child = parsed.first_child(); child; child = child.next_sibling())
-            d.Doc.append_copy(child);
-    return ok;
+    return loadInto(*FDoc, utf8);
 }
 
 IXMLDOMElement IXMLDOMDocument::documentElement() const

@@ -93,6 +93,40 @@ TEST(ClientTree, RecordsInOrderAndDeliversResults)
     TestHost().ClearFailures();
 }
 
+TEST(ClientTree, NamesAreUniqueAmongOneParentsChildrenOnly)
+{
+    TTestClientTree& tree = TestHost().Tree();
+    TTestClientObject* first = tree.AddWindow(QStringLiteral("\\TREE\\First"));
+    TTestClientObject* second = tree.AddWindow(QStringLiteral("\\TREE\\Second"));
+    IClientController* controller = first->Controller();
+    IClientObject* a = controller->CreateObject(QStringLiteral("ESTIMATE"), QStringLiteral("Edit_5"), first, QString());
+    IClientObject* b = controller->CreateObject(QStringLiteral("ESTIMATE"), QStringLiteral("Edit_5"), second, QString());
+    EXPECT_NE(a, b);
+    EXPECT_EQ(first->FindChild(QStringLiteral("ESTIMATE\\Edit_5")), a);
+    EXPECT_EQ(second->FindChild(QStringLiteral("ESTIMATE\\Edit_5")), b);
+    EXPECT_EQ(controller->FindObject(QStringLiteral("\\ESTIMATE\\Edit_5")), b);   // the latest filed
+    ASSERT_TRUE(controller->RemoveObject(QStringLiteral("\\ESTIMATE\\Edit_5")));
+    EXPECT_EQ(controller->FindObject(QStringLiteral("\\ESTIMATE\\Edit_5")), a);
+
+    // A second object under one parent is refused with a code that is not
+    // "deleted by another user" (-1, -2).
+    const auto refusal = [](auto create) {
+        try {
+            create();
+        } catch (const EOleException& e) {
+            return e.ErrorCode();
+        }
+        return 0;
+    };
+    EXPECT_EQ(refusal([&] { controller->CreateObject(QStringLiteral("ESTIMATE"), QStringLiteral("Edit_5"), first, QString()); }),
+              TTestClientTree::kNameTaken);
+    EXPECT_EQ(refusal([&] { first->CreateChild({QStringLiteral("K"), QStringLiteral("ESTIMATE\\Edit_5"), nullptr, QString(), QString()}); }),
+              TTestClientTree::kNameTaken);
+    EXPECT_EQ(refusal([&] { first->CreateChild({QStringLiteral("K"), QString(), nullptr, QString(), QString()}); }),
+              TTestClientTree::kNameMissing);
+    EXPECT_TRUE(TestHost().Failures().isEmpty());
+}
+
 TEST(ClientTree, UseAfterRemovalIsRecorded)
 {
     TTestClientTree& tree = TestHost().Tree();

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -199,6 +200,73 @@ TEST_F(GridTest, SelectionKeepsTheOrderRowsWerePicked)
     EXPECT_EQ(selection.Count(), 0);
     EXPECT_EQ(codes.back(), scClear);
     EXPECT_EQ(codes.front(), scCurrentRow);
+}
+
+// The user's typing, sent to the open cell editor.
+void TypeInto(QWidget* editor, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+    }
+}
+void PressKey(QWidget* editor, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(editor, &press);
+}
+
+TEST_F(GridTest, TheCellEditorWritesOnlyWhatTheUserTyped)
+{
+    AddColumns();
+    grid->show();
+    QApplication::processEvents();
+    int changes = 0;
+    amount->OnChange = [&](TField*) { ++changes; };
+    const auto open = [&](int row) -> QLineEdit* {
+        const QModelIndex cell = grid->Model()->index(row, 2);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        return qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+    };
+
+    // Opened and left without typing: nothing is written.
+    ASSERT_NE(open(0), nullptr);
+    EXPECT_TRUE(grid->EditorMode());
+    grid->setCurrentIndex(grid->Model()->index(1, 2));
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(dataSet.State(), dsBrowse);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(store.GetAsString(2, 0), QStringLiteral("100.5"));
+
+    // Typed and committed by Enter: the text goes through the field.
+    QLineEdit* editor = open(1);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    TypeInto(editor, QStringLiteral("7"));
+    PressKey(editor, Qt::Key_Return);
+    QApplication::processEvents();   // the view commits and closes through its event queue
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(dataSet.CurrentRow(), 1);
+    EXPECT_EQ(amount->AsCurrency(), Currency(7));
+    dataSet.Post();
+
+    // A commit from code writes the typed text once and leaves the editor open.
+    editor = open(2);
+    ASSERT_NE(editor, nullptr);
+    grid->CommitEditor();
+    EXPECT_EQ(changes, 1);
+    editor->selectAll();
+    TypeInto(editor, QStringLiteral("8"));
+    grid->CommitEditor();
+    EXPECT_TRUE(grid->EditorMode());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(amount->AsCurrency(), Currency(8));
+    grid->setCurrentIndex(grid->Model()->index(2, 1));   // leaving writes nothing again
+    EXPECT_EQ(changes, 2);
+    dataSet.Post();
+    EXPECT_EQ(store.GetAsString(2, 2), QStringLiteral("8"));
 }
 
 TEST(GridFooterText, ByValueType)

@@ -65,7 +65,11 @@ TEST(BudgetcodeutilsTest, MaskKinds)
 {
     EXPECT_TRUE(IsSegmentMask("22"));
     EXPECT_TRUE(IsSegmentMask("$34"));
-    EXPECT_FALSE(IsSegmentMask("$"));
+    // "$" alone: a segment mask without groups, not a tree mask of one position.
+    EXPECT_TRUE(IsSegmentMask("$"));
+    EXPECT_TRUE(GetMaskGroups("$").isEmpty());
+    EXPECT_EQ(GetMaskLength("$"), 0);
+    EXPECT_EQ(FormatCode("$", "12"), "12");
     EXPECT_FALSE(IsSegmentMask("0.0"));
     EXPECT_FALSE(IsSegmentMask("203"));   // "0" is a tree position
     EXPECT_FALSE(IsSegmentMask(""));

@@ -47,3 +47,24 @@ TEST(Component, OwnerFreesInReverseOrderBeforeDestructionFirst)
     EXPECT_EQ(gLog, (std::vector<QString>{QStringLiteral("before:Owner"), QStringLiteral("dtor:Owner"),
                                           QStringLiteral("before:B"), QStringLiteral("dtor:B")}));
 }
+
+TEST(Component, AComponentFreedByAnotherDuringItsOwnersDestructionIsFreedOnce)
+{
+    // B frees A, which the owner took in first: A leaves the owner's list even
+    // though the owner is being destroyed, so it is not freed a second time.
+    struct TFreesOther : TDerived
+    {
+        TFreesOther(TComponent* owner, TComponent* other) : TDerived(owner, QStringLiteral("B")), Other(other) {}
+        ~TFreesOther() override { TComponent::Free(Other); }
+        TComponent* Other;
+    };
+    gLog.clear();
+    auto* owner = Create<TDerived>(nullptr, QStringLiteral("Owner"));
+    auto* a = Create<TDerived>(owner, QStringLiteral("A"));
+    Create<TFreesOther>(owner, a);
+    TComponent::Free(owner);
+    EXPECT_EQ(gLog, (std::vector<QString>{QStringLiteral("after:derived"), QStringLiteral("after:derived"),
+                                          QStringLiteral("after:derived"), QStringLiteral("before:Owner"),
+                                          QStringLiteral("dtor:Owner"), QStringLiteral("before:B"),
+                                          QStringLiteral("before:A"), QStringLiteral("dtor:A"), QStringLiteral("dtor:B")}));
+}

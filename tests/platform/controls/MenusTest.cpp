@@ -78,6 +78,16 @@ TEST(MenuItem, InsertRemoveAndFreeing)
     EXPECT_EQ(menu.ComponentCount(), 0);
 }
 
+TEST(MenuItem, AFormFreesAnItemThatAMenuMadeLaterHolds)
+{
+    // The menu, freed first, frees the item it holds; the form must not free it again.
+    auto* form = new TComponent(nullptr);
+    auto* item = new TMenuItem(form);
+    auto* menu = new TPopupMenu(form);
+    menu->Items()->Add(item);
+    TComponent::Free(form);
+}
+
 TEST(MenuItem, ClickRunsOnClickOrTheAction)
 {
     TAction action(nullptr);

@@ -1,3 +1,5 @@
+#include "rtl/Bcd.h"
+#include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
@@ -20,6 +22,25 @@ using ValRulesTest = RuSettings;
 using FormatFloatTest = RuSettings;
 using FormatTest = RuSettings;
 using DateTimeTest = RuSettings;
+
+TEST_F(ValRulesTest, DecimalReadersAgreeOnUnderflowAndOverflow)
+{
+    // Text below the smallest amount reads as 0 in every decimal reader.
+    for (const char* text : {"1e-400", "-1e-400", "0,5e-330"}) {
+        SCOPED_TRACE(text);
+        double number = 1;
+        EXPECT_TRUE(TryStrToFloat(text, number));
+        EXPECT_EQ(number, 0.0);
+        EXPECT_EQ(StrToCurr(text), Currency());
+        EXPECT_TRUE(StrToBcd(text).IsZero());
+    }
+    EXPECT_GT(StrToFloat("4.9e-324"), 0.0);   // the smallest denormal
+    double number = 7;
+    EXPECT_FALSE(TryStrToFloat("1e400", number));
+    EXPECT_EQ(number, 7);
+    Currency amount;
+    EXPECT_FALSE(TryStrToCurr("1e400", amount));
+}
 
 TEST_F(ValRulesTest, IntegerParsing)
 {

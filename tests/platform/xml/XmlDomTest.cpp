@@ -62,6 +62,41 @@ TEST(XmlDom, LoadXmlRejectsMalformedTextAndLeavesTheDocumentEmpty)
     }
 }
 
+TEST(XmlDom, LoadXmlRefusesBytesThatAreNotUtf8)
+{
+    const QByteArray bad[] = {
+        QByteArray("<A \xFF=\"1\"/>"),         // a byte that starts nothing
+        QByteArray("<A B=\"\xC0\xAF\"/>"),    // an overlong "/"
+        QByteArray("<A B=\"\xED\xA0\x80\"/>"),   // a surrogate
+        QByteArray("<A B=\"\xF4\x90\x80\x80\"/>"),   // past U+10FFFF
+        QByteArray("<A>\xD0</A>"),               // cut short
+    };
+    for (const QByteArray& bytes : bad) {
+        IXMLDOMDocument doc = load("<OLD/>");
+        EXPECT_FALSE(doc.loadXML(QByteArrayView(bytes))) << bytes.toHex().toStdString();
+        EXPECT_FALSE(doc.documentElement());
+    }
+    IXMLDOMDocument doc = CoDOMDocument::Create();
+    ASSERT_TRUE(doc.loadXML(QByteArrayView(QByteArray("<A \xD0\xBA=\"\xF0\x9F\x98\x80\"/>"))));
+    EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("к")), QStringLiteral("\U0001F600"));
+}
+
+TEST(XmlDom, TextAroundADroppedCommentIsOneNode)
+{
+    for (const char* text : {"<A>a<!--c-->b</A>", "<A>a<?pi x?>b<!--c-->c</A>"}) {
+        SCOPED_TRACE(text);
+        IXMLDOMDocument doc = load(QString::fromUtf8(text));
+        IXMLDOMElement root = doc.documentElement();
+        EXPECT_EQ(root.childNodes().length(), 1);
+        // Written and read again, the tree is the same.
+        IXMLDOMDocument again = load(doc.xml());
+        EXPECT_EQ(again.xml(), doc.xml());
+        EXPECT_EQ(again.documentElement().childNodes().length(), 1);
+        EXPECT_EQ(again.documentElement().text(), root.text());
+    }
+    EXPECT_EQ(load("<A>x<!--c--><B/>y<!--d-->z</A>").xml(), "<A>x<B/>yz</A>");
+}
+
 TEST(XmlDom, LoadXmlReplacesContentAndDropsWhitespaceText)
 {
     IXMLDOMDocument doc = CoDOMDocument::Create();
