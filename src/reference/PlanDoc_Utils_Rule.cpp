@@ -54,11 +54,40 @@ QStringView TrimView(QStringView Text)
     return Text.mid(begin, end - begin);
 }
 
-// Null, or an id equal to 0 by the id rule.
+// The one reading of a rule's id, as VarIdEquals compares ids: its text as a
+// 64-bit integer. Null and any other text ("0.4", "0 ", "1e-9") are no number.
+bool ReadId(const Variant& Id, qint64& Value)
+{
+    return !VarIsNull(Id) && TryStrToInt64(VarToStr(Id), Value);
+}
+
+qint64 IdOrDefault(const Variant& Id, qint64 Default)
+{
+    qint64 value = 0;
+    return ReadId(Id, value) ? value : Default;
+}
+
+// Null, or an id that reads as 0.
 bool IsNullOrZero(const Variant& Id)
 {
     qint64 value = 0;
-    return VarIsNull(Id) || (Id.TryToInt64(value) && value == 0);
+    return VarIsNull(Id) || (ReadId(Id, value) && value == 0);
+}
+
+// The fold of a whole rule across the recipient, the grant and the segments:
+// only 0 ends it. A 3 is kept while the walk goes on, because a later segment
+// may still show that no line fits both rules.
+bool MergeRuleRelation(int& Acc, int R)
+{
+    if (Acc == 0 || R == 0) {
+        Acc = 0;
+        return true;
+    }
+    if (Acc == 3 || R == 3 || (Acc == -1 && R == 1) || (Acc == 1 && R == -1))
+        Acc = 3;
+    else if (Acc == 2)
+        Acc = R;
+    return false;
 }
 
 // A mask walk: success at the first "*" or "-" or at the mask's end; a fixed
@@ -225,12 +254,12 @@ int TRule::CompareTo(const TRule* Rule) const
 {
     using namespace PlanDoc_Utils;
     int acc = MaskCharRelation(Recipient_kind, Rule->Recipient_kind, Recipient_id, Rule->Recipient_id);
-    if (MergeRelation(acc, MaskCharRelation(Purposefulgrant_kind, Rule->Purposefulgrant_kind,
-                                            Purposefulgrant_id, Rule->Purposefulgrant_id)))
+    if (MergeRuleRelation(acc, MaskCharRelation(Purposefulgrant_kind, Rule->Purposefulgrant_kind,
+                                                Purposefulgrant_id, Rule->Purposefulgrant_id)))
         return acc;
     for (int i = 0; i < KBKFields.Count(); ++i) {
         const QString& field = KBKFields.Strings(i);
-        if (MergeRelation(acc, CompareCodeMasks(CoordView(i, field), Rule->CoordView(i, field))))
+        if (MergeRuleRelation(acc, CompareCodeMasks(CoordView(i, field), Rule->CoordView(i, field))))
             break;
     }
     return acc;
@@ -400,7 +429,7 @@ QString TRule::GetRecipientMask() const
     switch (Recipient_kind) {
     case 0: return QStringLiteral("*");
     case 1: return QStringLiteral("-");
-    case 2: return StdDM->GetOrgCaption(VarToInt64Def(Recipient_id, -1));
+    case 2: return StdDM->GetOrgCaption(IdOrDefault(Recipient_id, -1));
     default: return QString();
     }
 }
@@ -410,7 +439,7 @@ QString TRule::GetPurposefulgrantMask() const
     switch (Purposefulgrant_kind) {
     case 0: return QStringLiteral("*");
     case 1: return QStringLiteral("-");
-    case 2: return ClientDM->GetPurposefulgrantCode(VarToInt64Def(Purposefulgrant_id, -1));
+    case 2: return ClientDM->GetPurposefulgrantCode(IdOrDefault(Purposefulgrant_id, -1));
     default: return QString();
     }
 }

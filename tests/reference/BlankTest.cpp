@@ -4,6 +4,10 @@
 
 #include "rtl/Exceptions.h"
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 namespace {
 
 class BlankTest : public BlankFixture
@@ -289,6 +293,97 @@ TEST_F(BlankTest, TreeToXmlWritesFlatParentsFirstAndReadsBack)
     EXPECT_EQ(Shape(read.Rules()), "2(1) 3(4)");
     for (const qint64 id : {1, 2, 3, 4})
         EXPECT_EQ(read.GetRuleByID(id)->CompareTo(FBlank.GetRuleByID(id)), 2) << id;
+}
+
+// Rules that no line can match together, though their recipient and grant
+// relations cross: C (recipient 5, KFSR 011*) and D (grant 9, KFSR 02**), each
+// under a wider rule, P (01**) and Q (02**).
+class CrossingKindsBlank : public BlankTest
+{
+protected:
+    static TRule* NewKindRule(qint64 ID, const QString& KFSR, int RecipientKind, const char* Recipient, int GrantKind,
+                              const char* Grant)
+    {
+        TRule* rule = NewRule(ID, KFSR);
+        rule->Recipient_kind = RecipientKind;
+        rule->Recipient_id = Recipient ? Variant(QString::fromUtf8(Recipient)) : Variant::Null();
+        rule->Purposefulgrant_kind = GrantKind;
+        rule->Purposefulgrant_id = Grant ? Variant(QString::fromUtf8(Grant)) : Variant::Null();
+        return rule;
+    }
+    static TRule* P() { return NewKindRule(1, "01**", 0, nullptr, 0, nullptr); }
+    static TRule* C() { return NewKindRule(2, "011*", 2, "5", 0, nullptr); }
+    static TRule* D() { return NewKindRule(3, "02**", 0, nullptr, 2, "9"); }
+    static TRule* Q() { return NewKindRule(4, "02**", 0, nullptr, 0, nullptr); }
+
+    // The tree with siblings in ID order, each rule's flags after it.
+    static QString Tree(const TRuleList* List)
+    {
+        std::vector<const TRule*> rules(List->begin(), List->end());
+        std::sort(rules.begin(), rules.end(), [](const TRule* a, const TRule* b) { return a->RowID() < b->RowID(); });
+        QStringList parts;
+        for (const TRule* rule : rules) {
+            QString part = QString::number(rule->RowID());
+            if (rule->HasIntersection)
+                part += "x";
+            if (rule->HasEqualsRules)
+                part += "=";
+            if (rule->Children()->Count() > 0)
+                part += "(" + Tree(rule->Children()) + ")";
+            parts << part;
+        }
+        return parts.join(" ");
+    }
+};
+
+TEST_F(CrossingKindsBlank, RulesThatALaterSegmentSeparatesAreDisjoint)
+{
+    std::unique_ptr<TRule> c(C()), d(D()), p(P());
+    EXPECT_EQ(c->CompareTo(d.get()), 0);
+    EXPECT_EQ(d->CompareTo(c.get()), 0);
+    // A crossing that no segment separates stays an intersection.
+    d->Coords.SetValue("KFSR_CODE", "01**");
+    EXPECT_EQ(c->CompareTo(d.get()), 3);
+    EXPECT_EQ(d->CompareTo(c.get()), 3);
+    // Recipient and grant cross, a segment contains: still 3; the rest as before.
+    d->Coords.SetValue("KFSR_CODE", "0***");
+    EXPECT_EQ(c->CompareTo(d.get()), 3);
+    EXPECT_EQ(p->CompareTo(c.get()), 1);
+    EXPECT_EQ(c->CompareTo(p.get()), -1);
+}
+
+TEST_F(CrossingKindsBlank, ABlankReadsAsOneTreeInAnyOrderAndAfterARoundTrip)
+{
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3}, {1, 2, 0, 3}, {2, 1, 3, 0}, {3, 2, 1, 0}, {1, 3, 2, 0}};
+    const std::function<TRule*()> makers[] = {P, C, D, Q};
+    for (const std::vector<int>& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        IXMLDOMDocument doc = NewDocument();
+        IXMLDOMElement root = doc.appendChild(doc.createElement("ESTBLANK"));
+        for (int i : order) {
+            std::unique_ptr<TRule> rule(makers[i]());
+            rule->AssignToXml(root.appendChild(doc.createElement("ESTBLANK")));
+        }
+        TBlank blank;
+        blank.XmlToTree(root);
+        EXPECT_EQ(Tree(blank.Rules()), "1(2) 4(3)");
+
+        IXMLDOMDocument written = NewDocument();
+        IXMLDOMElement writtenRoot = written.appendChild(written.createElement("ESTBLANK"));
+        blank.TreeToXml(writtenRoot);
+        TBlank again;
+        again.XmlToTree(writtenRoot);
+        EXPECT_EQ(Tree(again.Rules()), "1(2) 4(3)");
+    }
+}
+
+TEST_F(CrossingKindsBlank, CheckedAddAcceptsARuleThatOverlapsNothing)
+{
+    FBlank.AddToTree_Check(C(), false);
+    TRule* d = D();
+    EXPECT_NO_THROW(FBlank.AddToTree_Check(d, false));
+    EXPECT_EQ(Tree(FBlank.Rules()), "2 3");
+    EXPECT_EQ(d->Parent(), FBlank.Rules());
 }
 
 TEST_F(BlankTest, TreeToXmlOfAnEmptyBlankWritesNothing)

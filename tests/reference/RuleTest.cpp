@@ -161,6 +161,40 @@ TEST_F(RuleTest, AcceptTable)
     }
 }
 
+TEST_F(RuleTest, AcceptReadsEveryIdOneWay)
+{
+    // An id that is not a whole number is neither 0 nor Null; ids are equal
+    // when both read as the same 64-bit integer, else when their texts are.
+    struct { const char* id; bool any; bool none; bool isZero; } cases[] = {
+        {"0.4", true, false, false}, {"0,0", true, false, false}, {"0 ", true, false, false},
+        {"1e-9", true, false, false}, {"0", false, true, true}, {"00", false, true, true},
+        {"5", true, false, false},
+    };
+    auto any = Rule(1, "****");
+    auto none = Rule(2, "****");
+    none->Recipient_kind = 1;
+    auto zero = Rule(3, "****");
+    zero->Recipient_kind = 2;
+    zero->Recipient_id = "0";
+    auto same = Rule(4, "****");
+    same->Recipient_kind = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto line = LineRule(QStringLiteral(R"(RECIPIENT_ID="%1")").arg(QString::fromUtf8(c.id)));
+        same->Recipient_id = QString::fromUtf8(c.id);
+        EXPECT_EQ(any->Accept(line.get()), c.any);
+        EXPECT_EQ(none->Accept(line.get()), c.none);
+        EXPECT_EQ(zero->Accept(line.get()), c.isZero);
+        EXPECT_TRUE(same->Accept(line.get()));
+        // The relation of two one-id rules judges the id the same way.
+        EXPECT_EQ(zero->CompareTo(same.get()), c.isZero ? 2 : 0);
+    }
+    // The rule's text reads such an id as no number (-1).
+    FStdDM.SetOrgCaption(-1, "(не число)");
+    same->Recipient_id = "0.4";
+    EXPECT_TRUE(same->AsString().contains("Б/П: (не число)")) << same->AsString().toStdString();
+}
+
 TEST_F(RuleTest, AcceptWalksTheRawCode)
 {
     auto rule = Rule(1, "01**");
