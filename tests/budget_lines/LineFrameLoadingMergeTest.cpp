@@ -8,6 +8,7 @@
 #include "Quarn2Veskar/Expense_dm.h"
 #include "budget_lines/ExpFilter_Frame.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -53,6 +54,10 @@ struct TMergeCase
     std::vector<std::pair<QString, QString>> LineCells;   // of the line with KeyA
     std::vector<std::vector<std::pair<QString, QString>>> DocRows;   // document rows with KeyA
     std::vector<std::pair<QString, QString>> Expected;    // the line afterwards
+    bool CashByQuarter = false;
+    // The year templates before the current year's: the first "ASSIGN_AMT%d"
+    // and "DISTRIB_AMT%d", whose twins Init makes, are then the years'.
+    bool YearTemplatesFirst = false;
 };
 
 TEST_F(LineFrameLoadingMerge, DocumentRowsAddUpInTheirLineWithTheSumField)
@@ -85,6 +90,20 @@ TEST_F(LineFrameLoadingMerge, DocumentRowsAddUpInTheirLineWithTheSumField)
          {{{"ASSIGN_AMT1", "1"}, {"ASSIGN_AMT3", "2"}, {"DISTRIB_AMT1", "3"}, {"DISTRIB_AMT3", "4"}}},
          {{"ASSIGN_AMT1", "11"}, {"ASSIGN_AMT3", "2"}, {"ASSIGN_AMT", "13"}, {"DISTRIB_AMT1", "3"},
           {"DISTRIB_AMT3", "5"}, {"DISTRIB_AMT", "7"}}},
+        // The years into their twins, with the change totals; the amounts stay.
+        {"expense assignments as changes", emExpAssignment, true, AssignmentDocProvider,
+         {{"ASSIGN_AMT1", "10"}, {"ASSIGN_AMT", "10"}, {"DISTRIB_AMT3", "1"}},
+         {{{"ASSIGN_AMT1", "1"}, {"ASSIGN_AMT3", "2"}, {"DISTRIB_AMT1", "3"}, {"DISTRIB_AMT3", "4"}}},
+         {{"ASSIGN_AMT1", "10"}, {"ASSIGN_AMT", "10"}, {"DISTRIB_AMT3", "1"}, {"DASSIGN_AMT1", "1"},
+          {"DASSIGN_AMT3", "2"}, {"DASSIGN_AMT", "3"}, {"DDISTRIB_AMT1", "3"}, {"DDISTRIB_AMT3", "4"},
+          {"DDISTRIB_AMT", "7"}},
+         false, true},
+        // By quarter in change mode: the quarters into their twins, nor year nor months.
+        {"cash plans by quarter as changes", emExpCash, true, CashDocProvider,
+         {{"EXP_CASH_AMT_Q1", "1"}},
+         {{{"EXP_CASH_AMT_Q1", "2"}, {"EXP_CASH_AMT_Q2", "3"}, {"EXP_CASH_AMT_Y", "5"}, {"EXP_CASH_AMT30", "4"}}},
+         {{"EXP_CASH_AMT_Q1", "1"}, {"DEXP_CASH_AMT_Q1", "2"}, {"DEXP_CASH_AMT_Q2", "3"}, {"EXP_CASH_AMT_Y", ""}},
+         true},
     };
     for (const TMergeCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -100,6 +119,12 @@ TEST_F(LineFrameLoadingMerge, DocumentRowsAddUpInTheirLineWithTheSumField)
                 Server().Table(c.Provider)->SetValue(row, field, value);
         }
 
+        ExpenseDM->SetExpCashPlanByQuarter(c.CashByQuarter);
+        TTermColumns termColumns = TermColumns();
+        if (c.YearTemplatesFirst)
+            std::stable_partition(termColumns.begin(), termColumns.end(),
+                                  [](const TProviderColumn& col) { return col.TermKind == tkYear; });
+        ExpenseDM->SetTermColumns(LinesProvider, termColumns);
         TLineFrame* frame = NewFrame(c.Mode);
         frame->SetChangeMode(c.ChangeMode);
         frame->SetBudgetLinesChanged(true);
@@ -142,6 +167,46 @@ TEST_F(LineFrameLoadingMerge, UnmatchedDocumentRowBecomesANewLocalLine)
         EXPECT_EQ(Cell(frame->EditingStore, line, d + "YEAR_AMT"), "10");
         EXPECT_EQ(frame->OriginStore->GetRecordCount(), 1);
         Server().RemoveTable(LinesProvider);
+    }
+}
+
+TEST_F(LineFrameLoadingMerge, InChangeModeAnUnmatchedDocumentRowBecomesALineOfChanges)
+{
+    struct TCase
+    {
+        const char* Name;
+        TEditMode Mode;
+        QString Provider;
+        std::vector<std::pair<QString, QString>> DocCells;
+        std::vector<std::pair<QString, QString>> Expected;
+    };
+    const TCase cases[] = {
+        {"allocations", emDistrib, DocProvider, {{"DISTRIB_AMT20", "7"}, {"DISTRIB_AMT22", "3"}},
+         {{"DDISTRIB_AMT20", "7"}, {"DDISTRIB_AMT22", "3"}, {"DDISTRIB_YEAR_AMT", "10"}}},
+        // Cash plans come as the document has them, converted to changes.
+        {"cash plans", emExpCash, CashDocProvider,
+         {{"EXP_CASH_AMT30", "4"}, {"EXP_CASH_AMT31", "2"}, {"EXP_CASH_AMT_Q1", "6"}},
+         {{"DEXP_CASH_AMT30", "4"}, {"DEXP_CASH_AMT31", "2"}, {"EXP_CASH_AMT30", ""}, {"EXP_CASH_AMT_Q1", ""}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server().RemoveTable(LinesProvider);
+        Server().RemoveTable(c.Provider);
+        AddLine(1, KeyA);
+        const int row = AddDocRow(c.Provider, KeyC);
+        for (const auto& [field, value] : c.DocCells)
+            Server().Table(c.Provider)->SetValue(row, field, value);
+
+        TLineFrame* frame = NewFrame(c.Mode);
+        frame->SetChangeMode(true);
+        frame->RefreshData(EstimateID, false);
+
+        ASSERT_EQ(frame->EditingStore->GetRecordCount(), 2);
+        EXPECT_LT(Amount(frame, KeyC, "ID").toLongLong(), 0);
+        EXPECT_EQ(Amount(frame, KeyC, "BUDGET_ID"), "7");
+        for (const auto& [field, value] : c.Expected)
+            EXPECT_EQ(Amount(frame, KeyC, field), value) << field.toStdString();
+        EXPECT_FALSE(frame->IsBudgetLinesChanged());
     }
 }
 

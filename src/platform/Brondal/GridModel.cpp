@@ -6,8 +6,6 @@
 #include "controls/ImageList.h"
 #include "rtl/Color.h"
 
-#include <QHeaderView>
-#include <QItemSelectionModel>
 
 namespace {
 
@@ -54,6 +52,7 @@ void TNDBGridModel::Rebind()
     beginResetModel();
     Subscribe(FGrid->DataSet());
     SnapshotColumns();
+    FRowCount = DataSetRowCount();
     FSumsValid = false;
     endResetModel();
 }
@@ -62,15 +61,19 @@ void TNDBGridModel::Reload()
 {
     beginResetModel();
     SnapshotColumns();
+    FRowCount = DataSetRowCount();
     FSumsValid = false;
     endResetModel();
 }
 
+int TNDBGridModel::DataSetRowCount() const
+{
+    return FDataSet && FDataSet->Active() ? FDataSet->RecordCount() : 0;
+}
+
 int TNDBGridModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !FDataSet || !FDataSet->Active())
-        return 0;
-    return FDataSet->RecordCount();
+    return parent.isValid() ? 0 : FRowCount;
 }
 
 int TNDBGridModel::columnCount(const QModelIndex& parent) const
@@ -83,33 +86,17 @@ TNColumn* TNDBGridModel::ColumnAt(int section) const
     return section >= 0 && section < int(FColumns.size()) ? FColumns[size_t(section)] : nullptr;
 }
 
-TGridDrawState TNDBGridModel::CellState(int row, int section) const
-{
-    TGridDrawState state;
-    const QModelIndex current = FGrid->currentIndex();
-    const bool rowSelect = FGrid->Options().testFlag(dgRowSelect);
-    if (FDataSet && FGrid->SelectedRows().IsSelected(FDataSet->RowID(row)))
-        state |= gdSelected;
-    if (current.isValid() && current.row() == row) {
-        if (rowSelect || current.column() == section)
-            state |= gdSelected;
-        if (current.column() == section && FGrid->hasFocus())
-            state |= gdFocused;
-    }
-    return state;
-}
-
-TCellStyle TNDBGridModel::CellParams(int row, int section, TGridDrawState state) const
+TCellStyle TNDBGridModel::CellParams(int row, int section, TGridDrawState state, bool gridFocused) const
 {
     TNColumn* column = ColumnAt(section);
     TCellStyleInput input;
     input.GridFont = FGrid->Font();
     input.ColumnColor = column ? column->Color() : clWindow;
     input.State = state;
-    input.GridFocused = FGrid->hasFocus();
+    input.GridFocused = gridFocused;
     input.AlwaysShowSelection = FGrid->Options().testFlag(dgAlwaysShowSelection);
     TCellStyle style = cellStyle(input);
-    if (FGrid->OnGetCellParams && column && FDataSet && row >= 0 && row < rowCount()) {
+    if (FGrid->OnGetCellParams && column && ReadableRow(row)) {
         FDataSet->ReadRow(row, [&] {
             FGrid->OnGetCellParams(FGrid, column, style.Font, style.Background, state);
         });
@@ -119,7 +106,7 @@ TCellStyle TNDBGridModel::CellParams(int row, int section, TGridDrawState state)
 
 QVariant TNDBGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !FDataSet || index.row() >= rowCount())
+    if (!index.isValid() || !ReadableRow(index.row()))
         return {};
     TNColumn* column = ColumnAt(index.column());
     if (!column)
@@ -160,7 +147,7 @@ QVariant TNDBGridModel::data(const QModelIndex& index, int role) const
         case FontColorRole:
         case BackgroundColorRole:
         case FontStyleRole: {
-            const TCellStyle style = CellParams(row, index.column(), CellState(row, index.column()));
+            const TCellStyle style = CellParams(row, index.column(), TGridDrawState());
             if (role == Qt::ForegroundRole)
                 result = ColorToQColor(style.Font.Color);
             else if (role == Qt::BackgroundRole)
@@ -332,7 +319,7 @@ void TNDBGridModel::DataSetRowChanged(TNDataSet*, int row)
 void TNDBGridModel::DataSetCurrentChanged(TNDataSet*, int, int)
 {
     // Insert state adds or drops a view row: recount when the numbers differ.
-    if (FDataSet && FDataSet->Active() && FGrid->verticalHeader()->count() != FDataSet->RecordCount()) {
+    if (FRowCount != DataSetRowCount()) {
         Reload();
         FGrid->UpdateLayoutState();
     }
@@ -362,6 +349,7 @@ void TNDBGridModel::DataSetDestroyed(TNDataSet*)
     beginResetModel();
     FDataSet = nullptr;
     SnapshotColumns();
+    FRowCount = 0;
     FSumsValid = false;
     endResetModel();
 }

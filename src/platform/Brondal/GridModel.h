@@ -55,10 +55,9 @@ public:
 
     TNColumn* ColumnAt(int section) const;
     // The cell's look for a drawing state: cellStyle(), then OnGetCellParams
-    // with the data set reading that row.
-    TCellStyle CellParams(int row, int section, TGridDrawState state) const;
-    // The drawing state the view gives the cell now (selection, focus).
-    TGridDrawState CellState(int row, int section) const;
+    // with the data set reading that row. The roles give the look without a
+    // state: selection and focus are the view's, which its delegate passes.
+    TCellStyle CellParams(int row, int section, TGridDrawState state, bool gridFocused = false) const;
 
     // The footer of a visible column, after OnGetFooterParams.
     TFooterCell Footer(int section, int footerRow = 0) const;
@@ -79,6 +78,11 @@ private:
 
     void Subscribe(TNDataSet* dataSet);
     void DataChangedAll();
+    // The rows the data set shows now; the views know FRowCount, which follows
+    // it only through a reset.
+    int DataSetRowCount() const;
+    // A row the views know and the data set still has.
+    bool ReadableRow(int row) const { return row >= 0 && row < FRowCount && row < DataSetRowCount(); }
 
     void SnapshotColumns();
 
@@ -87,6 +91,7 @@ private:
     // The visible columns as the views last heard of them: the collection may
     // change inside an update bracket before the model is reset.
     std::vector<TNColumn*> FColumns;
+    int FRowCount = 0;
     mutable std::vector<std::pair<const TField*, Currency>> FSums;   // cache by field
     mutable bool FSumsValid = false;
 };

@@ -80,7 +80,7 @@ public:
         runGuarded([&] {
             TCanvas canvas(painter);
             FGrid->PaintCell(canvas, index.row(), index.column(), TRect::FromQRect(option.rect),
-                             FGrid->Model()->CellState(index.row(), index.column()));
+                             FGrid->DrawState(index.row(), option.state));
         });
     }
 
@@ -543,7 +543,11 @@ void TNDBGrid::SyncCurrentFromDataSet()
     if (current.isValid() && current.row() == row && current.column() == section)
         return;
     FSyncingCurrent = true;
-    selectionModel()->setCurrentIndex(FModel->index(row, section), QItemSelectionModel::ClearAndSelect);
+    // As a click does: the cell, or with row select the whole row.
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+    if (FOptions.testFlag(dgRowSelect))
+        flags |= QItemSelectionModel::Rows;
+    selectionModel()->setCurrentIndex(FModel->index(row, section), flags);
     FSyncingCurrent = false;
 }
 
@@ -639,7 +643,7 @@ void TNDBGrid::PaintCell(TCanvas& canvas, int row, int section, const TRect& rec
     TNColumn* column = FModel->ColumnAt(section);
     if (!column)
         return;
-    const TCellStyle style = FModel->CellParams(row, section, state);
+    const TCellStyle style = FModel->CellParams(row, section, state, hasFocus());
     canvas.Font = style.Font;
     canvas.Brush.Color = style.Background;
     TNDataSet* dataSet = FModel->DataSet();
@@ -656,6 +660,18 @@ void TNDBGrid::PaintCell(TCanvas& canvas, int row, int section, const TRect& rec
         else
             DefaultDrawColumnCell(rect, column->Index(), column, state);
     });
+}
+
+TGridDrawState TNDBGrid::DrawState(int row, QStyle::State viewState) const
+{
+    TGridDrawState state;
+    const TNDataSet* dataSet = FModel->DataSet();
+    if (viewState.testFlag(QStyle::State_Selected)
+        || (dataSet && row >= 0 && row < dataSet->RecordCount() && FSelection.IsSelected(dataSet->RowID(row))))
+        state |= gdSelected;
+    if (viewState.testFlag(QStyle::State_HasFocus))
+        state |= gdFocused;
+    return state;
 }
 
 void TNDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TNColumn* column, TGridDrawState)

@@ -15,6 +15,7 @@
 #include "rtl/Component.h"
 
 #include <QPointer>
+#include <QStyle>
 #include <QTableView>
 #include <functional>
 #include <optional>
@@ -132,6 +133,9 @@ public:
     void DefaultDrawColumnCell(const TRect& rect, int dataColumn, TNColumn* column, TGridDrawState state);
     // Paints one cell on the canvas: params, then OnDrawColumnCell or the default.
     void PaintCell(TCanvas& canvas, int row, int section, const TRect& rect, TGridDrawState state);
+    // The drawing state of a cell of the row: the view's state of the cell
+    // (selected, focused), and selected when the row is in the ordered selection.
+    TGridDrawState DrawState(int row, QStyle::State viewState) const;
     // The footer strip's cell of a visible column.
     TFooterCell FooterCell(int section, int footerRow = 0) const { return FModel->Footer(section, footerRow); }
 

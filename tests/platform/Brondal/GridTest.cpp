@@ -8,12 +8,15 @@
 #include "rtl/SysUtils.h"
 #include "services/Settings.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -182,8 +185,10 @@ TEST_F(GridTest, SelectionKeepsTheOrderRowsWerePicked)
     EXPECT_EQ(selection.Items(1), dataSet.RowID(0));
     EXPECT_EQ(selection.Items(2), dataSet.RowID(3));
     EXPECT_TRUE(selection.CurrentRowSelected());
-    EXPECT_TRUE(grid->Model()->CellState(2, 0).testFlag(gdSelected));
-    EXPECT_FALSE(grid->Model()->CellState(1, 0).testFlag(gdSelected));
+    // Drawn as selected, whatever the view's own selection.
+    EXPECT_TRUE(grid->DrawState(2, QStyle::State_None).testFlag(gdSelected));
+    EXPECT_FALSE(grid->DrawState(1, QStyle::State_None).testFlag(gdSelected));
+    EXPECT_EQ(grid->DrawState(1, QStyle::State_Selected | QStyle::State_HasFocus), TGridDrawState(gdSelected | gdFocused));
 
     selection.SetCurrentRowSelected(false);
     ASSERT_EQ(selection.Count(), 2);
@@ -267,6 +272,94 @@ TEST_F(GridTest, TheCellEditorWritesOnlyWhatTheUserTyped)
     EXPECT_EQ(changes, 2);
     dataSet.Post();
     EXPECT_EQ(store.GetAsString(2, 2), QStringLiteral("8"));
+}
+
+// Qt's model checker over a model; what it reports fails the test.
+class TModelChecker
+{
+public:
+    explicit TModelChecker(QAbstractItemModel* model)
+    {
+        Reports().clear();
+        FPrevious = qInstallMessageHandler(&Record);
+        FTester = std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    }
+    ~TModelChecker()
+    {
+        FTester.reset();
+        qInstallMessageHandler(FPrevious);
+    }
+    static QStringList& Reports()
+    {
+        static QStringList reports;
+        return reports;
+    }
+
+private:
+    static void Record(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (context.category && QLatin1String(context.category) == QLatin1String("qt.modeltest"))
+            Reports() << message;
+    }
+    std::unique_ptr<QAbstractItemModelTester> FTester;
+    QtMessageHandler FPrevious = nullptr;
+};
+
+TEST_F(GridTest, TheModelKeepsQtsModelRulesThroughTheDataSetsLife)
+{
+    AddColumns();
+    grid->show();
+    QApplication::processEvents();
+    TModelChecker checker(grid->Model());
+    const auto step = [&](const char* what, const std::function<void()>& change) {
+        change();
+        QApplication::processEvents();
+        EXPECT_TRUE(TModelChecker::Reports().isEmpty()) << what << ": " << TModelChecker::Reports().join("; ").toStdString();
+        const TNDataSet* shown = grid->DataSet();
+        EXPECT_EQ(grid->Model()->rowCount(), shown && shown->Active() ? shown->RecordCount() : 0) << what;
+        TModelChecker::Reports().clear();
+    };
+
+    step("close and open", [&] { dataSet.Close(); dataSet.Open(); });
+    step("filter", [&] {
+        dataSet.OnFilterRecord = [&](TNDataSet*, bool& accept) { accept = id->AsLargeInt() != 2; };
+        dataSet.SetFiltered(true);
+    });
+    step("insert", [&] { dataSet.SetCurrentRow(1); dataSet.Insert(); });
+    step("cancel", [&] { dataSet.Cancel(); });
+    step("append and post", [&] {
+        dataSet.Append();
+        id->SetAsLargeInt(9);
+        dataSet.Post();
+    });
+    step("edit and post", [&] {
+        dataSet.Edit();
+        amount->SetAsCurrency(Currency(5));
+        dataSet.Post();
+    });
+    step("delete", [&] { dataSet.SetCurrentRow(0); dataSet.Delete(); });
+    step("store rows while controls are disabled", [&] {
+        dataSet.DisableControls();
+        store.AddRow(TNRow{"10", "Мост", "1", "0"});
+        store.DeleteRow(0);
+        // The views still see the old rows: nothing the model answers may fail.
+        for (int row = 0; row < grid->Model()->rowCount(); ++row)
+            grid->Model()->data(grid->Model()->index(row, 1));
+        dataSet.EnableControls();
+    });
+    step("unfilter", [&] { dataSet.SetFiltered(false); });
+
+    // A data set that goes away while the grid shows it.
+    auto* other = new TNDataSet;
+    other->AddField<TLargeintField>(QStringLiteral("ID"));
+    other->SetDataStore(&store);
+    other->Open();
+    TDataSource otherSource;
+    otherSource.SetDataSet(other);
+    step("another data set", [&] { grid->SetDataSource(&otherSource); });
+    step("its destruction", [&] { delete other; });
+    EXPECT_EQ(grid->Model()->rowCount(), 0);
+    grid->SetDataSource(&source);
 }
 
 TEST(GridFooterText, ByValueType)
