@@ -77,6 +77,8 @@ bool ShowsNothing(const QWidget* editor)
 {
     if (const auto* date = qobject_cast<const TNDateEdit*>(editor))
         return date->IsEmpty();
+    if (const auto* reference = qobject_cast<const TCustomReferenceEdit*>(editor))
+        return VarToStr(reference->Value()).trimmed().isEmpty();
     if (const auto* line = qobject_cast<const QLineEdit*>(editor))
         return line->text().trimmed().isEmpty();
     if (const auto* combo = qobject_cast<const QComboBox*>(editor))

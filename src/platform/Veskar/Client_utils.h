@@ -19,12 +19,13 @@ using TColEnterAsTab = std::function<bool(const QString& FieldName)>;
 // the next row. Nothing moves when no column qualifies.
 void GoNextEditCol(TNDBGrid* Grid, const TColEnterAsTab& IsColEnterAsTab, QWidget* Sender);
 // Commits the pending edits of every data control owned by Owner, and by the
-// components it owns: a grid's open cell editor and a date editor's typed text
-// go into their fields (editors stay open; data sets are not posted). Raises
-// what a field raises.
+// components it owns: a grid's open cell editor, a date editor's and a
+// reference editor's typed text go into their fields (editors stay open; data
+// sets are not posted). Raises what a field or a reference's hook raises.
 void ApplyAllDBControls(TComponent* Owner);
-// When Required and the editor shows nothing (blank text, an empty date, no
-// choice), gives it the focus and stops the action silently (EAbort).
+// When Required and the editor shows nothing (blank text, an empty date, a
+// reference editor without a value, no choice), gives it the focus and stops
+// the action silently (EAbort).
 void RequireField(QWidget* Editor, bool Required);
 // Gives Dst the column layout of Src.
 void SyncGridsColumns(TNDBGrid* Src, TNDBGrid* Dst);

@@ -4,6 +4,7 @@
 #include "Brondal/GridUtils.h"
 #include "Brondal/NDBGrid.h"
 #include "Veskar/Client_utils.h"
+#include "Veskar/ReferenceEdit.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
@@ -77,7 +78,8 @@ TEST(ClientUtils, RequireFieldStopsSilentlyOnAnEmptyEditor)
     QLineEdit line;
     QComboBox combo;
     TNDateEdit date;
-    for (QWidget* editor : std::initializer_list<QWidget*>{&line, &combo, &date})
+    TReferenceEdit reference;
+    for (QWidget* editor : std::initializer_list<QWidget*>{&line, &combo, &date, &reference})
         EXPECT_THROW(Client_utils::RequireField(editor, true), EAbort) << editor->metaObject()->className();
     line.setText(QStringLiteral("  "));
     EXPECT_THROW(Client_utils::RequireField(&line, true), EAbort);
@@ -86,7 +88,8 @@ TEST(ClientUtils, RequireFieldStopsSilentlyOnAnEmptyEditor)
     line.setText(QStringLiteral("101"));
     combo.addItem(QStringLiteral("Смета 101"));
     date.SetDate(EncodeDate(2024, 3, 5));
-    for (QWidget* editor : std::initializer_list<QWidget*>{&line, &combo, &date})
+    reference.SetValue(Variant(qint64(101)));
+    for (QWidget* editor : std::initializer_list<QWidget*>{&line, &combo, &date, &reference})
         EXPECT_NO_THROW(Client_utils::RequireField(editor, true)) << editor->metaObject()->className();
     EXPECT_NO_THROW(Client_utils::RequireField(nullptr, true));
 }
