@@ -190,7 +190,7 @@ void TNDataStore::PutFetchedRows(TNFetchedRows&& fetched)
     FActive = true;
     FRowIDIndexValid = false;
     FRowIDOrder = TRowIDOrder::Unknown;
-    if (!appendBeyondCurrent)
+    if (!data.Append)
         FChangeData.clear();
     InvalidateIndexes();
     Notify(TNStoreChange::Reset, -1, nullptr);
