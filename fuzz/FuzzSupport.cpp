@@ -1,0 +1,26 @@
+#include "FuzzSupport.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Fuzz {
+
+void Fail(const char* condition, const char* file, int line, const QString& detail)
+{
+    std::fprintf(stderr, "%s:%d: round trip broken: %s\n%s\n", file, line, condition, detail.toUtf8().constData());
+    std::abort();
+}
+
+void EnsureApplication()
+{
+    if (QApplication::instance())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+}
+
+} // namespace Fuzz

@@ -1,0 +1,82 @@
+// Provider packets: a server answer of any field names, cells and header
+// values fills a store of every field type (or is refused with the store as
+// it was); what went in reads back the same through the store's XML rows.
+//
+// Input: the first line holds the answer's field names, each later line one
+// row of cells, all split at tabs; a line starting with "#" is a header
+// "#NAME=VALUE"; a cell "\N" is Null.
+#include "FuzzSupport.h"
+#include "StoreSchema.h"
+
+#include "Brondal/AppServerConnection.h"
+#include "rtl/Exceptions.h"
+
+namespace {
+
+class TPacketConnection final : public IAppServerConnection
+{
+public:
+    QString ExecXML(const QString&) override { return QString(); }
+    TProviderPacket ReadProvider(const TProviderRequest&) override { return Packet; }
+    TProviderPacket Packet;
+};
+
+TProviderPacket PacketOf(const QString& text)
+{
+    TProviderPacket packet;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool haveFields = false;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1Char('#'))) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            packet.Headers.emplace_back(line.mid(1, equals < 0 ? -1 : equals - 1), equals < 0 ? QString() : line.mid(equals + 1));
+            continue;
+        }
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        if (!haveFields) {
+            packet.Fields = cells;
+            haveFields = true;
+            continue;
+        }
+        for (qsizetype i = 0; i < packet.Fields.size(); ++i)
+            packet.Cells.push_back(i < cells.size() && cells[i] != QLatin1String("\\N") ? cells[i] : QString());
+    }
+    return packet;
+}
+
+QString RowsXml(const TNDataStore& store)
+{
+    IXMLDOMDocument doc = NewDocument();
+    IXMLDOMElement root = doc.appendChild(doc.createElement(QStringLiteral("DATA")));
+    store.GetXMLData(root);
+    return doc.xml();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TPacketConnection connection;
+    connection.Packet = PacketOf(Fuzz::Text(data, size));
+    Servintf::SetConnection(&connection);
+    TNDataStore store;
+    Fuzz::DefineStore(store);
+    store.SetProviderName(QStringLiteral("FUZZ"));
+    try {
+        store.Open();
+    } catch (const Exception&) {
+        FUZZ_CHECK(store.GetRecordCount() == 0, QString());
+    }
+    Servintf::SetConnection(nullptr);
+
+    const QString written = RowsXml(store);
+    IXMLDOMDocument rows = NewDocument();
+    FUZZ_CHECK(rows.loadXML(written), written);
+    TNDataStore again;
+    Fuzz::DefineStore(again);
+    again.Open();
+    again.PutXMLData(rows.documentElement());
+    FUZZ_CHECK(RowsXml(again) == written, written + QStringLiteral("\n-- read back as --\n") + RowsXml(again));
+    store.GetHeadValue(QStringLiteral("RECORD_COUNT"));
+    return 0;
+}

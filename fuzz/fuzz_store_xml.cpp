@@ -1,0 +1,58 @@
+// The store's XML rows: row elements of any content are taken into a store
+// of every field type or refused whole; the rows written out and read into a
+// fresh store give the same XML again, and the key index finds every row.
+#include "FuzzSupport.h"
+#include "StoreSchema.h"
+
+#include "rtl/Exceptions.h"
+
+namespace {
+
+QString RowsXml(const TNDataStore& store)
+{
+    IXMLDOMDocument doc = NewDocument();
+    IXMLDOMElement root = doc.appendChild(doc.createElement(QStringLiteral("DATA")));
+    store.GetXMLData(root);
+    return doc.xml();
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    IXMLDOMDocument doc = NewDocument();
+    if (!doc.loadXML(Fuzz::Bytes(data, size)))
+        return 0;
+    TNDataStore store;
+    Fuzz::DefineStore(store);
+    store.Open();
+    try {
+        store.PutXMLData(doc.documentElement());
+    } catch (const Exception&) {
+        FUZZ_CHECK(store.GetRecordCount() == 0, doc.xml());   // refused whole
+    }
+    for (IXMLDOMElement row : doc.documentElement().childElements()) {
+        try {
+            store.AddXMLRow(row);
+        } catch (const Exception&) {
+        }
+    }
+
+    const QString written = RowsXml(store);
+    IXMLDOMDocument rows = NewDocument();
+    FUZZ_CHECK(rows.loadXML(written), written);
+    TNDataStore again;
+    Fuzz::DefineStore(again);
+    again.Open();
+    again.PutXMLData(rows.documentElement());
+    FUZZ_CHECK(RowsXml(again) == written, written + QStringLiteral("\n-- read back as --\n") + RowsXml(again));
+
+    TNIndexDef* index = store.IndexDefs().FindKey(QStringLiteral("NAME;ID"), true, true);
+    FUZZ_CHECK(index != nullptr, QString());
+    for (int record = 0; record < store.GetRecordCount(); ++record) {
+        const QStringList key{store.GetAsString(1, record), store.GetAsString(0, record)};
+        const int position = index->FindByKey(key);
+        FUZZ_CHECK(position >= 0 && position < store.GetRecordCount(), key.join(u';'));
+    }
+    return 0;
+}
