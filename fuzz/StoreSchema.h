@@ -2,6 +2,8 @@
 // One store layout for the store readers: every field type, a key index, a
 // local field and a header value.
 
+#include "FuzzSupport.h"
+
 #include "Brondal/NDataStore.h"
 
 namespace Fuzz {
@@ -16,6 +18,28 @@ inline void DefineStore(TNDataStore& store)
     store.FieldData().Add(QStringLiteral("DAMT"), dtCurrency).LocalOnly = true;
     store.HeadData().Add(QStringLiteral("RECORD_COUNT"), dtLong);
     store.IndexDefs().Add(QStringLiteral("NAME;ID"));
+}
+
+// The store's rows as XML.
+inline QString RowsXml(const TNDataStore& store)
+{
+    IXMLDOMDocument doc = NewDocument();
+    IXMLDOMElement root = doc.appendChild(doc.createElement(QStringLiteral("DATA")));
+    store.GetXMLData(root);
+    return doc.xml();
+}
+
+// The rows written out and read into a fresh store give the same XML again.
+inline void CheckRowsRoundTrip(const TNDataStore& store)
+{
+    const QString written = RowsXml(store);
+    IXMLDOMDocument rows = NewDocument();
+    FUZZ_CHECK(rows.loadXML(written), written);
+    TNDataStore again;
+    DefineStore(again);
+    again.Open();
+    again.PutXMLData(rows.documentElement());
+    FUZZ_CHECK(RowsXml(again) == written, written + QStringLiteral("\n-- read back as --\n") + RowsXml(again));
 }
 
 } // namespace Fuzz

@@ -44,13 +44,6 @@ TProviderPacket PacketOf(const QString& text)
     return packet;
 }
 
-QString RowsXml(const TNDataStore& store)
-{
-    IXMLDOMDocument doc = NewDocument();
-    IXMLDOMElement root = doc.appendChild(doc.createElement(QStringLiteral("DATA")));
-    store.GetXMLData(root);
-    return doc.xml();
-}
 
 } // namespace
 
@@ -69,14 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Servintf::SetConnection(nullptr);
 
-    const QString written = RowsXml(store);
-    IXMLDOMDocument rows = NewDocument();
-    FUZZ_CHECK(rows.loadXML(written), written);
-    TNDataStore again;
-    Fuzz::DefineStore(again);
-    again.Open();
-    again.PutXMLData(rows.documentElement());
-    FUZZ_CHECK(RowsXml(again) == written, written + QStringLiteral("\n-- read back as --\n") + RowsXml(again));
+    Fuzz::CheckRowsRoundTrip(store);
     store.GetHeadValue(QStringLiteral("RECORD_COUNT"));
     return 0;
 }

@@ -6,18 +6,6 @@
 
 #include "rtl/Exceptions.h"
 
-namespace {
-
-QString RowsXml(const TNDataStore& store)
-{
-    IXMLDOMDocument doc = NewDocument();
-    IXMLDOMElement root = doc.appendChild(doc.createElement(QStringLiteral("DATA")));
-    store.GetXMLData(root);
-    return doc.xml();
-}
-
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     IXMLDOMDocument doc = NewDocument();
@@ -38,14 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    const QString written = RowsXml(store);
-    IXMLDOMDocument rows = NewDocument();
-    FUZZ_CHECK(rows.loadXML(written), written);
-    TNDataStore again;
-    Fuzz::DefineStore(again);
-    again.Open();
-    again.PutXMLData(rows.documentElement());
-    FUZZ_CHECK(RowsXml(again) == written, written + QStringLiteral("\n-- read back as --\n") + RowsXml(again));
+    Fuzz::CheckRowsRoundTrip(store);
 
     TNIndexDef* index = store.IndexDefs().FindKey(QStringLiteral("NAME;ID"), true, true);
     FUZZ_CHECK(index != nullptr, QString());
