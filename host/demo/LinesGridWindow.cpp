@@ -28,7 +28,8 @@ const char* ModeName(TEditMode mode)
 } // namespace
 
 std::unique_ptr<TLinesGridWindow> TLinesGridWindow::Create(const PluginLoader& plugin, TEditMode mode,
-                                                            qint64 estimateID, QString* error, IClientObject* obj)
+                                                            qint64 estimateID, QString* error, IClientObject* obj,
+                                                            bool useEditorSetup)
 {
     const TExportedClass* exported = plugin.Find("TLineFrame");
     if (!exported) {
@@ -51,8 +52,8 @@ std::unique_ptr<TLinesGridWindow> TLinesGridWindow::Create(const PluginLoader& p
         layout->addWidget(window->FFrame);
         if (obj)
             obj->SetNotifyHandler(window->FFrame);
-        window->FFrame->Init(obj, mode, nullptr, false, {}, {}, {}, {}, false, QString(), {}, fvtNon, false,
-                             nullptr, {}, {});
+        window->FFrame->Init(obj, mode, nullptr, false, {}, {}, {}, {}, useEditorSetup, QStringLiteral("LinesGrid"), {},
+                             fvtNon, false, nullptr, {}, {});
         window->FFrame->ApplyProfile();   // the host applies the budget profile after Init
         window->FFrame->SetCanEdit(mode != emNone);
         window->FFrame->RefreshData(estimateID, false);

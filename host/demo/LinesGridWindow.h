@@ -17,14 +17,19 @@ class TLinesGridWindow : public QWidget
 public:
     // The frame in the mode, loaded with the estimate; nullptr with *error when
     // the module has no lines grid or the load fails. obj, when given, is the
-    // host's node of the window: the frame gets its notifications.
+    // host's node of the window: the frame gets its notifications. With
+    // useEditorSetup the frame has its view set-up dialog, its settings kept
+    // under "LinesGrid".
     static std::unique_ptr<TLinesGridWindow> Create(const PluginLoader& plugin, TEditMode mode, qint64 estimateID,
-                                                    QString* error, IClientObject* obj = nullptr);
+                                                    QString* error, IClientObject* obj = nullptr,
+                                                    bool useEditorSetup = false);
     ~TLinesGridWindow() override;
 
     // The grid as a plain text table.
     QString Text() const;
     TLineFrame* Frame() const { return FFrame; }
+    // The column the grid scrolls to when shown; empty: the grid starts at its first column.
+    void SetFirstShownField(const QString& field) { FFirstAmountField = field; }
 
 protected:
     // Scrolls the grid to the mode's first amount column once it is laid out.

@@ -15,6 +15,7 @@
 #include "host/demo/PluginLoader.h"
 #include "host/demo/SampleBudget.h"
 #include "host/demo/Snapshot.h"
+#include "host/demo/ViewSettingsDemo.h"
 #include "host/server/EmulatedServer.h"
 #include "host/testing/TestClientTree.h"
 #include "services/QtServices.h"
@@ -195,6 +196,9 @@ int main(int argc, char** argv)
             if (w->objectName() == QLatin1String("AdjustmentForm"))
                 out << w->windowTitle() << Qt::endl << AdjustmentFormDemo::Text(*w) << Qt::endl;
         }
+        // The view settings: filter panel, set-up dialog, the grid after it, saved settings.
+        for (const QString& file : ViewSettingsDemo::Run(plugin, dir, out))
+            out << "snapshot: " << file << Qt::endl;
         // The disabled-checks dialog of a sample line, and the grid after its OK.
         for (const auto& w : windows)
             if (auto* lines = dynamic_cast<TLinesGridWindow*>(w.get())) {

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPolygonF>
 #include <QVBoxLayout>
 #include <iterator>
 
@@ -132,19 +133,25 @@ QStringList FlagKeyList(int LastEntry)
 // The images of the bring-flags column: none, limits, assignments, both.
 void FillBringImages(TImageList* Images)
 {
-    const QColor colors[] = {Qt::transparent, QColor(0, 128, 0), QColor(0, 0, 192), QColor(128, 0, 128)};
-    for (int i = 0; i < int(std::size(colors)); ++i) {
+    // A green flag for limits brought, a blue one for assignments, left and
+    // right on their poles, so both read at a glance.
+    for (int i = 0; i < 4; ++i) {
         QImage image(Images->Width(), Images->Height(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
-        if (i > 0) {
-            QPainter painter(&image);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        auto flag = [&painter](qreal x, const QColor& color) {
+            painter.setPen(QPen(QColor(60, 60, 60), 1));
+            painter.drawLine(QPointF(x, 2), QPointF(x, 15));
             painter.setPen(Qt::NoPen);
-            painter.setBrush(colors[i]);
-            if (i & 1)
-                painter.drawRect(2, 2, 5, 12);
-            if (i & 2)
-                painter.drawRect(9, 2, 5, 12);
-        }
+            painter.setBrush(color);
+            painter.drawPolygon(QPolygonF({{x + 0.5, 2}, {x + 6, 4.5}, {x + 0.5, 7}}));
+        };
+        if (i & 1)
+            flag(2.5, QColor(0, 150, 0));
+        if (i & 2)
+            flag(9.5, QColor(20, 70, 200));
+        painter.end();
         Images->Add(image);
     }
 }

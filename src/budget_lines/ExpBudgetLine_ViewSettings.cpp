@@ -50,6 +50,11 @@ void TLineFrame::ApplyProfile()
     OriginStoreLimDoc->SetIndexFields(keyFields);
     // 6.
     Budget_dm::AddRowCount(QStringLiteral("RECIPIENT_ID_LU"), LineGrid);
+    // Every title can be read whole: a cut caption shows in full as the title's hint.
+    TNColumns& columns = LineGrid->Columns();
+    for (int i = 0; i < columns.Count(); ++i)
+        if (columns[i]->Title().Hint.isEmpty())
+            columns[i]->Title().Hint = Tfr_GridSetup::ColumnCaption(columns[i]);
     // The set-up dialog learns the profile's columns.
     if (FEditorSetup)
         FEditorSetup->GridColumnsAdded();

@@ -6,6 +6,7 @@
 #include "Brondal/NDBGrid.h"
 #include "Brondal/NDataSet.h"
 #include "Brondal/NDataStore.h"
+#include "Quarn2Veskar/Budgetcodeutils.h"
 #include "rtl/StringList.h"
 #include "services/TextMetrics.h"
 
@@ -83,15 +84,21 @@ void ApplyProfileToGrid(TNDBGrid* Grid, const QString& Profile, const QString&, 
     for (const QString& name : ProfileFields(Profile)) {
         TField* field = Grid->FindField(name);
         TNColumn* column = columns.ColumnByName(name);
-        if (!column && field && field->Visible())
+        const bool added = !column && field && field->Visible();
+        if (added)
             column = Dbutils::AddColumn(Grid, field, fvtNon);
         if (!column)
             continue;
         columns.Move(column->Index(), place++);
-        // Wide enough for its caption, and the whole caption as the title's hint.
-        const QString caption = column->Title().Caption;
-        const int needed = Services::TextMetrics()->textWidth(Grid->font(), caption) + 12;
-        if (column->Width() < needed)
+        // A new column is as wide as its caption or its code needs; the whole
+        // caption is the title's hint.
+        const QString caption = column->Title().Caption.isEmpty() && field ? field->DisplayLabel() : column->Title().Caption;
+        const QString mask = Budgetcodeutils::GetCodeMaskForField(name);
+        const QString sample = mask.isEmpty() ? QStringLiteral("000000")
+                                              : Budgetcodeutils::FormatCode(mask, Budgetcodeutils::GetZeroCode(mask));
+        ITextMetrics* metrics = Services::TextMetrics();
+        const int needed = std::max(metrics->textWidth(Grid->font(), caption), metrics->textWidth(Grid->font(), sample)) + 12;
+        if (added || column->Width() < needed)
             column->SetWidth(needed);
         if (column->Title().Hint.isEmpty())
             column->Title().Hint = caption;

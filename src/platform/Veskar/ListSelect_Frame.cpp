@@ -2,6 +2,7 @@
 
 #include "Brondal/NColumn.h"
 #include "Brondal/NDBGrid.h"
+#include "Brondal/Fields.h"
 #include "Brondal/NDataStore.h"
 
 #include <QHBoxLayout>
@@ -255,13 +256,22 @@ void Tfr_GridSetup::ReadGrid()
         for (int i = 0; i < columns.Count(); ++i) {
             const TNColumn* column = columns[i];
             names += column->FieldName();
-            captions += column->Title().Caption.isEmpty() ? column->FieldName() : column->Title().Caption;
+            captions += ColumnCaption(column);
             if (column->Visible())
                 shown += column->FieldName();
         }
     }
     SetItems(names, captions);
     SetSelected(shown);
+}
+
+QString Tfr_GridSetup::ColumnCaption(const TNColumn* Column)
+{
+    if (!Column->Title().Caption.isEmpty())
+        return Column->Title().Caption;
+    if (const TField* field = Column->Field(); field && field->DisplayLabel() != field->FieldName())
+        return field->DisplayLabel();
+    return Column->Title().Hint.isEmpty() ? Column->FieldName() : Column->Title().Hint;
 }
 
 TNColumn* Tfr_GridSetup::ColumnOf(const QString& FieldName) const
@@ -274,7 +284,7 @@ bool Tfr_GridSetup::HoldsColumn(const TNColumn* Column) const { return Column &&
 void Tfr_GridSetup::AppendColumn(TNColumn* Column)
 {
     if (Column)
-        Append(Column->FieldName(), Column->Title().Caption);
+        Append(Column->FieldName(), ColumnCaption(Column));
 }
 
 void Tfr_GridSetup::RemoveColumn(const TNColumn* Column)

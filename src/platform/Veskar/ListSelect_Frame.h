@@ -106,6 +106,9 @@ public:
     // The selection from the grid's shown columns, in grid order.
     void ReadGrid();
     TNColumn* ColumnOf(const QString& FieldName) const;
+    // What the grid shows as the column's title: its caption, else its field's
+    // label, else its hint, else the field name.
+    static QString ColumnCaption(const TNColumn* Column);
 
     bool HoldsColumn(const TNColumn* Column) const;
     // Appends the column under its title caption.

@@ -31,6 +31,8 @@ void TCustomReferenceEdit::Build()
     FButton = new QToolButton(this);
     FButton->setText(QStringLiteral("…"));
     FButton->setFocusPolicy(Qt::NoFocus);
+    // Narrow, so a code editor sized for its code shows the whole code.
+    FButton->setFixedWidth(18);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

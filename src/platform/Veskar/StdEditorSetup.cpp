@@ -237,7 +237,7 @@ void Tfrm_StdEditorSetup::GridColumnsAdded()
     for (int i = 0; i < columns.Count(); ++i) {
         const TNColumn* column = columns[i];
         names += column->FieldName();
-        captions += column->Title().Caption.isEmpty() ? column->FieldName() : column->Title().Caption;
+        captions += Tfr_GridSetup::ColumnCaption(column);
         if (known.contains(column->FieldName()) ? defaults.contains(column->FieldName()) : column->Visible())
             newDefaults += column->FieldName();
     }

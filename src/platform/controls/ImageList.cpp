@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QPixmap>
+#include <QPolygonF>
 
 TImageList::TImageList(TComponent* owner, int width, int height)
     : TComponent(owner), FWidth(width), FHeight(height)
@@ -36,6 +37,70 @@ void TImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabled) co
         canvas->DrawImage(this, x, y, index, enabled);
 }
 
+namespace {
+
+// The glyphs the grid's flag columns draw, one per image index they use: a
+// document with a check (contract controls, 12), a shield (lines used only in
+// obligation-based requests, 13), a no-entry sign (blocked expense, 14), a
+// padlock (complete block, expenditure-obligation control, 15), a coin (savings
+// on purchases switched off, 19, and switched on, 20).
+bool DrawFlagGlyph(int index, QImage& tile)
+{
+    QPainter p(&tile);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor outline(40, 40, 40);
+    switch (index) {
+    case 12:
+        p.setPen(QPen(outline, 1));
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF({{3, 1}, {10, 1}, {13, 4}, {13, 15}, {3, 15}}));
+        p.setPen(QPen(QColor(0, 140, 0), 2));
+        p.drawPolyline(QPolygonF({{5, 9}, {7.5, 12}, {12, 6}}));
+        return true;
+    case 13:
+        p.setPen(QPen(QColor(0, 60, 140), 1));
+        p.setBrush(QColor(60, 120, 210));
+        p.drawPolygon(QPolygonF({{8, 1}, {14, 3}, {13, 10}, {8, 15}, {3, 10}, {2, 3}}));
+        p.setPen(QPen(Qt::white, 2));
+        p.drawLine(QPointF(8, 4), QPointF(8, 11));
+        return true;
+    case 14:
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 30, 30));
+        p.drawEllipse(QRectF(1, 1, 14, 14));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 6.5, 9, 3));
+        return true;
+    case 15:
+        p.setPen(QPen(outline, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(4.5, 1.5, 7, 9), 0, 180 * 16);
+        p.drawLine(QPointF(4.5, 6), QPointF(4.5, 8));
+        p.drawLine(QPointF(11.5, 6), QPointF(11.5, 8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(210, 160, 30));
+        p.drawRoundedRect(QRectF(2, 7, 12, 8), 1.5, 1.5);
+        p.setBrush(outline);
+        p.drawEllipse(QRectF(7, 9.5, 2, 2));
+        return true;
+    case 19:
+    case 20:
+        p.setPen(QPen(QColor(150, 100, 0), 1));
+        p.setBrush(QColor(240, 190, 40));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.drawEllipse(QRectF(5, 5, 6, 6));
+        if (index == 19) {
+            p.setPen(QPen(QColor(200, 30, 30), 2));
+            p.drawLine(QPointF(2, 14), QPointF(14, 2));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 namespace ResModule {
 
 TImageList* Images()
@@ -46,8 +111,10 @@ TImageList* Images()
         list->SetName(QStringLiteral("Images"));
         for (int i = 0; i < kCount; ++i) {
             QImage tile(16, 16, QImage::Format_ARGB32_Premultiplied);
-            tile.fill(QColor::fromHsv((i * 47) % 360, 160, 200));
-            // Text needs a GUI application; the coloured tile alone keeps indices apart.
+            tile.fill(Qt::transparent);
+            // The other indices keep a coloured tile that keeps them apart.
+            if (!DrawFlagGlyph(i, tile))
+                tile.fill(QColor::fromHsv((i * 47) % 360, 160, 200));
             list->Add(tile);
         }
         return list;
