@@ -84,7 +84,6 @@ void Install(qint64 firstYear, const QStringList& lineKeyFields)
     Quarn2SysDM->SetCanChangeAssign(true);
     Quarn2SysDM->SetCanChangeLimit(true);
     Budget_dm::SetProfile(QStringLiteral("EXPENSE_LINE"), lineKeyFields);
-    Budget_dm::SetProfile(QStringLiteral("EXPENSE_KBK"), KbkFields());
 }
 
 QStringList KbkFields()

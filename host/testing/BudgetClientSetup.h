@@ -34,10 +34,10 @@ TProviderColumns ProviderColumns();
 void Reset();
 // Reset, then the terms from firstYear on and the lines provider's templates,
 // a three-year budget period, territory 21, every right
-// granted, lineKeyFields as the profile "EXPENSE_LINE" and KbkFields as "EXPENSE_KBK".
+// granted, and lineKeyFields as the profile "EXPENSE_LINE".
 void Install(qint64 firstYear, const QStringList& lineKeyFields);
-// The classification coordinates of the sample budget: the eight codes, the
-// purposeful grant and the financing source.
+// Every classification coordinate a filter panel can show: the eight codes,
+// the purposeful grant and the financing source (a profile "EXPENSE_KBK").
 QStringList KbkFields();
 
 // The server's line-group dictionary (budget groups 1 and 2, memorial groups

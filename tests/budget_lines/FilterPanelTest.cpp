@@ -23,6 +23,7 @@ protected:
     void SetUp() override
     {
         BudgetClientSetup::Install(2024, {QStringLiteral("RECIPIENT_ID"), QStringLiteral("KFSR_CODE")});
+        Budget_dm::SetProfile(QStringLiteral("EXPENSE_KBK"), BudgetClientSetup::KbkFields());
         TestHost().SysDMFixture().SetBudgetID(7);
         Budgetcodeutils::SetCodeType(QStringLiteral("KFSR"), QStringLiteral("22"), QStringLiteral("КФСР"));
         Budgetcodeutils::SetCodeType(QStringLiteral("KCSR"), QStringLiteral("2125"), QStringLiteral("КЦСР"));
