@@ -603,8 +603,8 @@ void TNDataStore::SetAsString(int fieldIndex, int recordIndex, const QString& te
 void TNDataStore::DeleteRow(int index, const void* source)
 {
     CheckRecord(index);
-    RowsMoving();
     RecordChange(ckDelete, index);
+    RowsMoving();
     for (auto& ix : FIndexDefs.FItems)
         if (!ix->FDirty)
             ix->Take(index);
