@@ -38,6 +38,22 @@ inline void InstallBudgetClient(TTestHost& host, const TTermColumns& termColumns
     host.SysDMFixture().SetBudgetID(1);
 }
 
+// The line key of the benchmarks' lines, and the cells of line n under it:
+// ID n + 1, the estimate, budget 1 and a key of its own.
+inline const QStringList KeyFields{QStringLiteral("RECIPIENT_ID"), QStringLiteral("KFSR_CODE"),
+                                   QStringLiteral("KVR_CODE")};
+inline QStringList LineCells(int n, qint64 estimate)
+{
+    return {QString::number(n + 1), QString::number(estimate), QStringLiteral("1"), QString::number(1000 + n % 97),
+            QStringLiteral("01%1").arg(n % 13, 2, 10, QLatin1Char('0')), QString::number(9000000 + n)};
+}
+// The same client with the limits by quarter and the year sum as its only amounts.
+inline void InstallLimitsClient(TTestHost& host)
+{
+    InstallBudgetClient(host, {{QStringLiteral("ASSIGN_AMT%d"), QStringLiteral("Лимиты %s"), tkCurrentYear, false}},
+                        {{QStringLiteral("YEAR_AMT"), QStringLiteral("Лимиты на год"), 0, false}}, KeyFields);
+}
+
 // Line n's amount in each quarter, and its year amount (the four quarters and a unit).
 inline QString QuarterAmount(int n) { return QString::number(100 + n % 1000) + QStringLiteral(".25"); }
 inline QString YearAmount(int n) { return QString::number(4 * (100 + n % 1000) + 1); }

@@ -10,15 +10,6 @@ using namespace LineFrameBench;
 
 namespace {
 
-const QStringList KeyFields{QStringLiteral("RECIPIENT_ID"), QStringLiteral("KFSR_CODE"), QStringLiteral("KVR_CODE")};
-
-void SetUpBudgetClient(TTestHost& host)
-{
-    LineFrameBench::InstallBudgetClient(
-        host, {{QStringLiteral("ASSIGN_AMT%d"), QStringLiteral("Лимиты %s"), tkCurrentYear, false}},
-        {{QStringLiteral("YEAR_AMT"), QStringLiteral("Лимиты на год"), 0, false}}, KeyFields);
-}
-
 void FillServer(EmulatedServer& server)
 {
     QStringList columns{QStringLiteral("ID"), QStringLiteral("ESTIMATE_ID"), QStringLiteral("BUDGET_ID")};
@@ -28,10 +19,9 @@ void FillServer(EmulatedServer& server)
     TEmulatedTable& lines = server.AddTable(LinesProvider, columns);
     lines.Reserve(LineCount);
     for (int n = 0; n < LineCount; ++n)
-        lines.AddRow({QString::number(n + 1), QString::number(EstimateID), QStringLiteral("1"),
-                      QString::number(1000 + n % 97), QStringLiteral("01%1").arg(n % 13, 2, 10, QLatin1Char('0')),
-                      QString::number(9000000 + n), QString::number(n % 2), QStringLiteral("3"),
-                      QString::number(1 + n % 2), QStringLiteral("3"), YearAmount(n)});
+        lines.AddRow(LineCells(n, EstimateID) + QStringList{QString::number(n % 2), QStringLiteral("3"),
+                                                            QString::number(1 + n % 2), QStringLiteral("3"),
+                                                            YearAmount(n)});
 }
 
 // Counts the notices the editing store sends its data sets.
@@ -117,7 +107,7 @@ int main(int argc, char** argv)
         argc, argv,
         [](TTestHost& host) {
             g_Host = &host;
-            SetUpBudgetClient(host);
+            InstallLimitsClient(host);
             host.Server().SetUnknownProvidersEmpty(true);   // no document rows, no estimates
             FillServer(host.Server());
         },

@@ -34,6 +34,7 @@ void Load(EmulatedServer& server, TSysDM& sysDM, const QString& sampleDir)
     sysDM.SetBudgetID(BudgetID);
     sysDM.SetFinYear(FinYear);
     sysDM.SetSysParam(QStringLiteral("budget.year_lim_period"), QStringLiteral("0"));
+    sysDM.SetDocEditorsAllowed(true);
     // The demo's user may change every per-line setting.
     for (const char* right : {"BudgetLine.MayChangeScope", "BudgetLine.MayChangeBringLimAss",
                               "BudgetLine.MayChangeBlockExpense", "BudgetLine.MaySetControl",

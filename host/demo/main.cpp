@@ -10,6 +10,7 @@
 #include "host/demo/LineControlsDemo.h"
 #include "host/demo/LineDocumentsDemo.h"
 #include "host/demo/LineSettingsDemo.h"
+#include "host/demo/LinesPasteDemo.h"
 #include "host/demo/LinesGridWindow.h"
 #include "host/demo/PlanningDemo.h"
 #include "host/demo/PluginLoader.h"
@@ -205,6 +206,8 @@ int main(int argc, char** argv)
                 for (const QString& file : LineControlsDemo::Run(*lines, dir, out))
                     out << "snapshot: " << file << Qt::endl;
                 for (const QString& file : LineSettingsDemo::Run(*lines, clientTree, dir, out))
+                    out << "snapshot: " << file << Qt::endl;
+                for (const QString& file : LinesPasteDemo::Run(plugin, dir, out))
                     out << "snapshot: " << file << Qt::endl;
                 break;
             }

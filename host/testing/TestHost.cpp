@@ -53,6 +53,12 @@ int TTestModalRunner::runModal(QWidget* form)
     return handler(form);
 }
 
+void TRecordingExpBudgetWindows::ShowEditor(TExpBudgetEditor Editor, const QString& Params)
+{
+    static const char* const names[] = {"Ass", "Lim", "Distrib", "Cash"};
+    Calls << QStringLiteral("editor %1 %2").arg(QLatin1String(names[int(Editor)]), Params);
+}
+
 TTestHost::TTestHost()
     : FMessageBox(Failer())
     , FMessageDialog(Failer())
@@ -76,6 +82,7 @@ TTestHost::TTestHost()
     Services::SetEnvironment(&FEnvironment);
     SetSysDM(&FSysDM);
     SetCacheManager(&FCache);
+    Expbudget_utils::SetExpBudgetWindows(&FExpBudgetWindows);
     Utils::ResetGen_ID();
     CurrentHost() = this;
 }
@@ -85,6 +92,8 @@ TTestHost::~TTestHost()
     Services::ResetAll();
     SetSysDM(nullptr);
     SetCacheManager(nullptr);
+    if (Expbudget_utils::ExpBudgetWindows() == &FExpBudgetWindows)
+        Expbudget_utils::SetExpBudgetWindows(nullptr);
     Servintf::SetConnection(FPreviousConnection);
     CurrentHost() = FPrevious;
 }

@@ -19,6 +19,7 @@
 #include "services/Settings.h"
 #include "services/TextMetrics.h"
 #include "Veskar/StdCachedDM.h"
+#include "Quarn2Veskar/Expbudget_utils.h"
 #include "Veskar/SysDM.h"
 
 #include <QStringList>
@@ -127,6 +128,21 @@ public:
     int OsMajorVersion = 6;
 };
 
+// The host's line windows and print, recorded: "editor Ass <params>", "info <id>",
+// "infokey <key>", "report <name>|<filter XML>|<params>".
+class TRecordingExpBudgetWindows final : public IExpBudgetWindows
+{
+public:
+    void ShowEditor(TExpBudgetEditor Editor, const QString& Params) override;
+    void ShowLineInfo(qint64 ID) override { Calls << QStringLiteral("info %1").arg(ID); }
+    void ShowLineInfoByKey(const QString& Key) override { Calls << QStringLiteral("infokey ") + Key; }
+    void ShowReport(const QString& ReportName, const QString& FilterXml, const QString& Params) override
+    {
+        Calls << QStringLiteral("report ") + ReportName + u'|' + FilterXml + u'|' + Params;
+    }
+    QStringList Calls;
+};
+
 class TTestHost
 {
 public:
@@ -150,6 +166,7 @@ public:
     TTestEnvironment& Environment() { return FEnvironment; }
     TTestClientTree& Tree() { return *FTree; }
     TSysDM& SysDMFixture() { return FSysDM; }
+    TRecordingExpBudgetWindows& ExpBudgetWindows() { return FExpBudgetWindows; }
     EmulatedServer& Server() { return FServer; }
     // The host's cache manager: reads the stores of the data modules added to
     // it from the emulated server.
@@ -178,6 +195,7 @@ private:
     TTestEnvironment FEnvironment;
     std::unique_ptr<TTestClientTree> FTree;
     TSysDM FSysDM;
+    TRecordingExpBudgetWindows FExpBudgetWindows;
     EmulatedServer FServer;
     TCacheManager FCache;
     IAppServerConnection* FPreviousConnection;

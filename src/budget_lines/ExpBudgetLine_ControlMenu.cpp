@@ -1,9 +1,11 @@
-// Which per-line control commands the context menu offers: exactly those of
-// the focused column, enabled by the user's rights and the system settings for
-// a line that may take settings here, checked from the line. The command
-// handlers test nothing again.
+// The context menu of the lines grid: which menu a right click opens, and the
+// per-line control commands it offers: exactly those of the focused column,
+// enabled by the user's rights and the system settings for a line that may
+// take settings here, checked from the line (the handlers test nothing again).
+// Also the host's read and locate services on the current line.
 #include "budget_lines/ExpBudgetLine_Frame.h"
 
+#include "Brondal/DataSetUtils.h"
 #include "Quarn2Veskar/Quarn2Sys_dm.h"
 #include "Quarn2Veskar/Quarnutils.h"
 #include "Veskar/SysDM.h"
@@ -138,4 +140,46 @@ void TLineFrame::SetLineControlCommands(TField* Selected)
         }
         actAllGroupChange->SetVisible(actLineGroupChange->Visible() || actMemGroupChange->Visible());
     }
+}
+
+// ---- the context menu and the host's read and locate services ---------------------------
+
+void TLineFrame::BindGridMenu()
+{
+    LineGrid->SetPopupMenu(GridMenu);
+    LineGrid->OnContextPopup = [this](TComponent* Sender, const QPoint& MousePos, bool& Handled) {
+        LineGridContextPopup(Sender, MousePos, Handled);
+    };
+    GridMenu->OnPopup = [this](TComponent* s) { GridMenuPopup(s); };
+    pm_SetupFields->OnPopup = [this](TComponent* s) { GridMenuPopup(s); };
+}
+
+void TLineFrame::LineGridContextPopup(TComponent*, const QPoint& MousePos, bool&)
+{
+    FCell = LineGrid->MouseCoord(MousePos.x(), MousePos.y());
+    // The title row offers the view set-up; a data row the line's commands.
+    LineGrid->SetPopupMenu(FCell.Y >= 0 && FCell.Y < LineGrid->GetTopDataOffset() ? pm_SetupFields : GridMenu);
+    SetLineControlCommands(LineGrid->SelectedField());
+}
+
+void TLineFrame::GridMenuPopup(TComponent*)
+{
+    CheckShowDocPermit();
+    FillCreateMenu(miCreate);
+    actCreateDocUpdate(actCreateDoc);
+}
+
+QString TLineFrame::GetFieldNames() const
+{
+    return Utils::GetFieldNames(cdsB);
+}
+
+Variant TLineFrame::GetFieldValues(const QString& FieldNames) const
+{
+    return cdsB->FieldValues(FieldNames);
+}
+
+bool TLineFrame::Select(const QString& KeyFields, const Variant& KeyValues)
+{
+    return cdsB->Active() && cdsB->Locate(KeyFields, KeyValues);
 }

@@ -502,7 +502,20 @@ void TLineFrame::CreateMenus()
         nullptr};
     for (TAction* action : kGridItems)
         addItem(GridMenu, action);
-    GridMenu->Items()->Items(0)->SetDefault(true);
+    ShowOneBLineDocMenuItem = GridMenu->Items()->Items(0);
+    ShowOneBLineDocMenuItem->SetName(QStringLiteral("ShowOneBLineDocMenuItem"));
+    ShowOneBLineDocMenuItem->SetDefault(true);
+    ShowAllBLinesDocMenuItem = GridMenu->Items()->Items(1);
+    ShowAllBLinesDocMenuItem->SetName(QStringLiteral("ShowAllBLinesDocMenuItem"));
+    // The clipboard items run the actions' handlers themselves.
+    const struct { TAction* Action; const char* Name; void (TLineFrame::*Click)(TComponent*); } clipboardItems[] = {
+        {CopyAction, "N2", &TLineFrame::N2Click}, {PasteAction, "N3", &TLineFrame::N3Click}};
+    for (const auto& c : clipboardItems)
+        for (int i = 0; i < GridMenu->Items()->Count(); ++i)
+            if (TMenuItem* item = GridMenu->Items()->Items(i); item->Action() == c.Action) {
+                item->SetName(QString::fromLatin1(c.Name));
+                item->OnClick = [this, click = c.Click](TComponent* Sender) { (this->*click)(Sender); };
+            }
     miCreate = new TMenuItem(this);
     miCreate->SetName(QStringLiteral("miCreate"));
     miCreate->SetCaption(QStringLiteral("Создать"));
@@ -535,6 +548,9 @@ void TLineFrame::AfterConstruction()
     BindBringing();
     BindLineGroups();
     BindViewSettings();
+    BindGridMenu();
+    BindClipboard();
+    BindDocuments();
     BindEditingEvents();
     BindDisplayEvents();
 }

@@ -26,6 +26,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -73,6 +74,10 @@ struct TLineFrameModeInfo
 namespace ExpBudgetLine_Frame {
 // The row of the table for a mode.
 const TLineFrameModeInfo& ModeInfo(TEditMode Mode);
+
+// PARENT_DOC of the show-documents list: 1 for documents, and the bit of the
+// edit mode when the column F is the amount the mode's document edits.
+int ParentDocBits(TEditMode Mode, bool ChangeMode, TShowDocType DocType, const QString& F);
 
 // Raised by a reload, consumed by the next mouse press of any lines grid: the
 // grid is to be laid out again (shared by every lines grid of the process).
@@ -281,6 +286,70 @@ public:
     // them by the rights, settings and CanChangeLine, and checks them from the line.
     void SetLineControlCommands(TField* Selected);
 
+    // ---- the context menu and the host's services on the current line
+    // (ExpBudgetLine_ControlMenu.cpp)
+    // The cell under the click, the menu for it (title row: the view set-up),
+    // the control commands of the focused column.
+    void LineGridContextPopup(TComponent* Sender, const QPoint& MousePos, bool& Handled);
+    // Both menus: the document commands and the create submenu.
+    void GridMenuPopup(TComponent* Sender);
+    // cdsB's field names joined by ";".
+    QString GetFieldNames() const;
+    // The current line's value of one field, or an array for several joined by ";".
+    Variant GetFieldValues(const QString& FieldNames) const;
+    // Moves to the first line whose key fields equal the values (exact); false
+    // when none does or cdsB is closed.
+    bool Select(const QString& KeyFields, const Variant& KeyValues);
+
+    // ---- clipboard (ExpBudgetLine_Clipboard.cpp)
+    void CopyActionExecute(TComponent* Sender);
+    void CopyActionUpdate(TComponent* Sender);
+    void PasteActionExecute(TComponent* Sender);
+    void PasteActionUpdate(TComponent* Sender);
+    void CopyTableActionExecute(TComponent* Sender);
+    void CopyTableActionUpdate(TComponent* Sender);
+    void N2Click(TComponent* Sender);
+    void N3Click(TComponent* Sender);
+    // The clipboard XML of the selected lines in selection order (or of the
+    // current line); empty for an empty grid.
+    QString GetXmlLinesData();
+    // Pastes the LINE children of Root (only while the frame may edit): the
+    // whole text is checked first, then written in one update bracket.
+    void Paste(const IXMLDOMElement& Root);
+
+    // ---- documents of a line and document creation (ExpBudgetLine_Documents.cpp)
+    void ShowOneBLineDocActionExecute(TComponent* Sender);
+    void ShowAllBLinesDocActionExecute(TComponent* Sender);
+    void ShowOneBLineMemActionExecute(TComponent* Sender);
+    void ShowAllBLinesMemActionExecute(TComponent* Sender);
+    void ShowOneBLineBudgMemActionExecute(TComponent* Sender);
+    void ShowAllBLinesBudgMemActionExecute(TComponent* Sender);
+    // The NAME=VALUE list of the documents or postings, for the host's callback.
+    void ShowOneBLineDoc(bool OneLine, TShowDocType DocType);
+    // Shows and captions the show actions for the focused column; true when
+    // its documents can be shown.
+    bool CheckShowDocPermit();
+    void FillCreateMenu(TMenuItem* Parent);
+    // nullptr when the host knows no such class.
+    TMenuItem* CreateDocClassMenuItem(int ClassId, TMenuItem* Parent);
+    void actCreateDocExecute(TComponent* Sender);
+    void actCreateDocUpdate(TComponent* Sender);
+    void ShowAssEdtorActionExecute(TComponent* Sender);
+    void ShowAssEdtorActionUpdate(TComponent* Sender);
+    void ShowLimEditorActionExecute(TComponent* Sender);
+    void ShowLimEditorActionUpdate(TComponent* Sender);
+    void ShowDistribEditorActionExecute(TComponent* Sender);
+    void ShowDistribEditorActionUpdate(TComponent* Sender);
+    void ShowExpCashEditorActionExecute(TComponent* Sender);
+    void ShowExpCashEditorActionUpdate(TComponent* Sender);
+    void InfoActionExecute(TComponent* Sender);
+    void FilterActionExecute(TComponent* Sender);
+    void ClearFilterActionExecute(TComponent* Sender);
+    void ClearFilterActionUpdate(TComponent* Sender);
+    void PrintSetupActionExecute(TComponent* Sender);
+    // The host's estimate for new lines and documents; -1 without its callback.
+    qint64 GetEstimateId();
+
     // ---- properties
     bool ChangeMode() const { return FChangeMode; }
     IClientObject* Obj() const { return FObj; }
@@ -377,6 +446,8 @@ public:
     TLargeintField* cdsIDIRECTION_CONTROL = nullptr;
 
     TPopupMenu* GridMenu = nullptr;
+    TMenuItem* ShowOneBLineDocMenuItem = nullptr;
+    TMenuItem* ShowAllBLinesDocMenuItem = nullptr;
     TMenuItem* miCreate = nullptr;
     TPopupMenu* pm_SetupFields = nullptr;
     TMenuItem* mi_SetupColumns = nullptr;
@@ -542,6 +613,18 @@ private:
     void OpenLineGroupReference(const QString& Suffix, const QString& Selector, const TField* PositionOn);
     // The group request of the current line, or of all rows; sent through the busy indicator.
     void SendLineGroupRequest(const QStringList& CodeNames, qint64 Code, bool AllRows);
+    // The context menu, the clipboard, the documents.
+    void BindGridMenu();
+    void BindClipboard();
+    void BindDocuments();
+    struct TPastedLine;
+    // The pasted lines, each with the grid's line of its key; raises for a bad
+    // text before anything changes.
+    std::vector<TPastedLine> ReadPastedLines(const IXMLDOMElement& Root);
+    // The grid's focused column; nullptr when none.
+    TNColumn* FocusedColumn() const;
+    // The editors' key: the line's ID and its "#EXPENSE_LINE" key.
+    QString EditorKey() const;
 
     // Private state, in the declaration order of the original.
     TEditMode FEditMode = emNone;

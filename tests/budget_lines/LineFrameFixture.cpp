@@ -86,8 +86,8 @@ TLineFrame* LineFrameFixture::NewFrame(TEditMode mode, const TOptions& options)
 {
     TLineFramePtr frame(Create<TLineFrame>(nullptr));
     frame->SetName(QStringLiteral("LineFrame"));
-    frame->Init(options.Obj, mode, nullptr, options.IsReference, {}, {}, options.OnEditLine, options.OnDataChange,
-                options.UseEditorSetup, QStringLiteral("Lines"), {}, fvtNon,
+    frame->Init(options.Obj, mode, nullptr, options.IsReference, {}, options.OnShowDocuments, options.OnEditLine,
+                options.OnDataChange, options.UseEditorSetup, QStringLiteral("Lines"), options.OnGetEstimateId, fvtNon,
                 options.UseInverseStore, nullptr, options.OnAfterFilterChange, {});
     if (options.AddKeyFields)
         frame->ApplyProfile();
@@ -110,6 +110,16 @@ QString LineFrameFixture::Cell(TNDataStore* store, int record, const QString& fi
     const int index = store->GetFieldIndex(field);
     EXPECT_GE(index, 0) << field.toStdString();
     return index < 0 ? QString() : store->GetAsString(index, record);
+}
+
+QString LineFrameFixture::LineValue(TNDataStore* store, qint64 id, const QString& field)
+{
+    const int idColumn = store->GetFieldIndex("ID");
+    for (int r = 0; r < store->GetRecordCount(); ++r)
+        if (store->GetAsLargeInt(idColumn, r) == id)
+            return Cell(store, r, field);
+    ADD_FAILURE() << "no line " << id;
+    return {};
 }
 
 const EmulatedServer::TFetch& LineFrameFixture::LastFetch(const QString& provider)

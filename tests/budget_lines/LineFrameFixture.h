@@ -87,6 +87,8 @@ protected:
         TNotifyEvent OnDataChange;
         TOnEditLine OnEditLine;
         IClientObject* Obj = nullptr;
+        TOnGetEstimateId OnGetEstimateId;
+        TOnShowDocuments OnShowDocuments;
     };
     // A frame created with its owner and Init'ed in the mode; freed by TearDown.
     TLineFrame* NewFrame(TEditMode mode, const TOptions& options);
@@ -96,6 +98,8 @@ protected:
     static int FindLine(TNDataStore* store, const TKey& key);
     // A cell's text ("" for Null); an amount in the canonical text.
     static QString Cell(TNDataStore* store, int record, const QString& field);
+    // The field of the line with this ID (a failure when there is none).
+    static QString LineValue(TNDataStore* store, qint64 id, const QString& field);
 
     // The last read of the provider (fails the test when there was none).
     static const EmulatedServer::TFetch& LastFetch(const QString& provider);

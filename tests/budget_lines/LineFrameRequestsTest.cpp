@@ -76,13 +76,7 @@ protected:
     // A field of the line with this ID, in the editing store or the origin store.
     QString Value(qint64 id, const QString& field, TNDataStore* store = nullptr) const
     {
-        store = store ? store : frame->EditingStore;
-        const int idColumn = store->GetFieldIndex("ID");
-        for (int r = 0; r < store->GetRecordCount(); ++r)
-            if (store->GetAsLargeInt(idColumn, r) == id)
-                return store->GetAsString(store->GetFieldIndex(field), r);
-        ADD_FAILURE() << "no line " << id;
-        return {};
+        return LineValue(store ? store : frame->EditingStore, id, field);
     }
     QStringList Requests() const { return Server().RequestLog(); }
 

@@ -48,7 +48,7 @@ protected:
                 Server().Table(LineFixture::LinesProvider)->SetValue(row, column, value);
         }
         frame = NewFrame(mode, options);
-        AddEstimateField();
+        AddEstimateField(frame);
         frame->RefreshData(LineFixture::EstimateID, true);
         Server().ClearLog();
     }
@@ -58,13 +58,7 @@ protected:
     // A field of the line with this ID in the store (EditingStore by default).
     QString Value(qint64 id, const QString& field, TNDataStore* store = nullptr) const
     {
-        store = store ? store : frame->EditingStore;
-        const int idColumn = store->GetFieldIndex("ID");
-        for (int r = 0; r < store->GetRecordCount(); ++r)
-            if (store->GetAsLargeInt(idColumn, r) == id)
-                return store->GetAsString(store->GetFieldIndex(field), r);
-        ADD_FAILURE() << "no line " << id;
-        return {};
+        return LineValue(store ? store : frame->EditingStore, id, field);
     }
     // The field of each line in the editing store, then in the origin store: "1,0,|1,0,".
     QString Values(std::initializer_list<qint64> ids, const QString& field) const
@@ -111,14 +105,13 @@ protected:
         return element.xml();
     }
 
-    TLineFrame* frame = nullptr;
-
-private:
     // ESTIMATE_ID of each line, as the host's profile set-up gives it.
-    void AddEstimateField()
+    static void AddEstimateField(TLineFrame* f)
     {
-        for (TNDataStore* store : {frame->EditingStore, frame->OriginStore})
+        for (TNDataStore* store : {f->EditingStore, f->OriginStore})
             store->FieldData().Add("ESTIMATE_ID", dtLong);
-        frame->cdsB->AddField<TLargeintField>("ESTIMATE_ID")->SetVisible(false);
+        f->cdsB->AddField<TLargeintField>("ESTIMATE_ID")->SetVisible(false);
     }
+
+    TLineFrame* frame = nullptr;
 };

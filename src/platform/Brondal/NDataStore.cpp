@@ -600,6 +600,17 @@ void TNDataStore::SetAsString(int fieldIndex, int recordIndex, const QString& te
     SetValue(fieldIndex, recordIndex, Variant(text));
 }
 
+bool TNDataStore::AcceptsText(int fieldIndex, const QString& text) const
+{
+    TNCell cell;
+    try {
+        ParseInto(FFieldData.Items(fieldIndex), text, cell);
+    } catch (const EConvertError&) {
+        return false;
+    }
+    return true;
+}
+
 void TNDataStore::DeleteRow(int index, const void* source)
 {
     CheckRecord(index);

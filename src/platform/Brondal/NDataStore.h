@@ -441,6 +441,9 @@ public:
     // Sets one cell (converted to the field's type; EConvertError when it does not).
     void SetValue(int fieldIndex, int recordIndex, const Variant& value);
     void SetAsString(int fieldIndex, int recordIndex, const QString& text);
+    // Whether the text converts to the field's type (what SetAsString and the
+    // XML rows accept); the empty text is Null and always does.
+    bool AcceptsText(int fieldIndex, const QString& text) const;
 
     // Compares two cells of one field by the field's type (Null first).
     int CompareCells(int fieldIndex, int recordA, int recordB) const;

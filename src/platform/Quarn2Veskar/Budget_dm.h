@@ -132,6 +132,10 @@ void SetValues(const QString& FieldsText, const QString& Value, TNDataSet* DataS
 // Writes each NAME=VALUE pair into the current row; a field the data set lacks
 // is skipped, an empty value clears the field.
 void SetValues(const TStrings& Pairs, TNDataSet* DataSet);
+// Copies the current row's values of the fields of FieldsText (a ";" field
+// list) onto the element as attributes, in list order; a field the data set
+// lacks is skipped.
+void SetValues(const QString& FieldsText, TNDataSet* DataSet, IXMLDOMElement& Element);
 // The current row's values of the field list, comma-separated (an empty value
 // as ""); a field the data set lacks raises ENError "Не найдено поле %s".
 QString GetProfileValues(const QStringList& FieldList, TNDataSet* DataSet);

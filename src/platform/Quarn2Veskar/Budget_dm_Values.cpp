@@ -2,6 +2,7 @@
 #include "Brondal/Nerror.h"
 #include "Quarn2Veskar/Budget_dm.h"
 #include "rtl/StringList.h"
+#include "xml/XmlDom.h"
 
 namespace Budget_dm {
 
@@ -23,6 +24,14 @@ void SetValues(const TStrings& Pairs, TNDataSet* DataSet)
     for (int i = 0; i < Pairs.Count(); ++i)
         if (TField* field = DataSet->FindField(Pairs.Names(i)))
             field->SetAsString(Pairs.ValueFromIndex(i));
+}
+
+void SetValues(const QString& FieldsText, TNDataSet* DataSet, IXMLDOMElement& Element)
+{
+    for (const QString& entry : FieldsText.split(u';', Qt::SkipEmptyParts))
+        for (const QString& name : ExpandFieldList(entry))
+            if (const TField* field = DataSet->FindField(name))
+                Element.setAttribute(name, field->AsString());
 }
 
 QString GetProfileValues(const QStringList& FieldList, TNDataSet* DataSet)

@@ -69,4 +69,20 @@ int setDirectionIDForEditors(const IXMLDOMElement& Root, TNDataSet* DataSet, int
 
 void SetDirectionFinder(TDirectionFinder FinderFn) { Finder() = std::move(FinderFn); }
 
+Variant getDirectionIDByDocLine(TNDataSet* DataSet, int Kind, qint64 ClassID, bool OnlyActual)
+{
+    if (!Finder() || !DataSet || !DataSet->Active() || DataSet->IsEmpty())
+        return Variant::Null();
+    IXMLDOMDocument doc = CoDOMDocument::Create();
+    IXMLDOMElement line = doc.appendChild(doc.createElement(QStringLiteral("LINE")));
+    for (const char* name : kLineFields)
+        if (const TField* field = DataSet->FindField(QString::fromLatin1(name)))
+            line.setAttribute(QString::fromLatin1(name), field->AsString());
+    line.setAttribute(QStringLiteral("DOCUMENTCLASS_ID"), ClassID);
+    if (OnlyActual)
+        line.setAttribute(QStringLiteral("ACTUAL"), QStringLiteral("1"));
+    const qint64 found = Finder()(line, Kind);
+    return found > 0 ? Variant(found) : Variant::Null();
+}
+
 }

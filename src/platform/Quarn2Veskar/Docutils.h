@@ -2,6 +2,8 @@
 // Document utilities of the budget client: the expenditure obligations
 // (directions) of document lines.
 
+#include "rtl/Variant.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
@@ -25,6 +27,12 @@ using TDirectionFinder = std::function<qint64(const IXMLDOMElement& Line, int Ki
 int setDirectionIDForEditors(const IXMLDOMElement& Root, TNDataSet* DataSet, int Kind, int Mode, bool Ask,
                              bool ShowResult);
 void SetDirectionFinder(TDirectionFinder Finder);
+
+// The obligation the host's direction service finds for the data set's
+// current line (its classification fields and RECIPIENT_ID, with the document
+// class as DOCUMENTCLASS_ID) in a document of the kind; Null when there is
+// no service, no line or none is found.
+Variant getDirectionIDByDocLine(TNDataSet* DataSet, int Kind, qint64 ClassID, bool OnlyActual);
 
 }
 

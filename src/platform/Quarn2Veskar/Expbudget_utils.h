@@ -65,7 +65,7 @@ void ProcessResult(const IXMLDOMElement& Root, IClientObject* Obj, TShowMethods 
 
 }
 
-enum class TExpBudgetEditor { Ass, Lim, Distrib };
+enum class TExpBudgetEditor { Ass, Lim, Distrib, Cash };
 
 namespace Expbudget_utils {
 
@@ -78,6 +78,10 @@ namespace Expbudget_utils {
 void ShowExpBudgetAssEditor(const QString& Params);
 void ShowExpBudgetLimEditor(const QString& Params);
 void ShowExpBudgetDistribEditor(const QString& Params);
+void ShowExpBudgetCashEditor(const QString& Params);
+// The host's print of the lines: the report (empty: the host's choice), the
+// filter as report XML and the report parameters of the window.
+void ShowExpBudgetReport(const QString& ReportName, const QString& FilterXml, const QString& Params);
 void ShowExpBudgetLineInfo(qint64 ID);
 // The same window for a line given by its key text ("BUDGET_ID=..,KFSR_CODE=..").
 void ShowExpBudgetLineInfo(const QString& Key);
@@ -96,6 +100,13 @@ public:
     virtual void ShowLineInfo(qint64 ID) = 0;
     // A host without the key form of the window shows nothing.
     virtual void ShowLineInfoByKey(const QString& Key) { Q_UNUSED(Key); }
+    // A host without the print shows nothing.
+    virtual void ShowReport(const QString& ReportName, const QString& FilterXml, const QString& Params)
+    {
+        Q_UNUSED(ReportName);
+        Q_UNUSED(FilterXml);
+        Q_UNUSED(Params);
+    }
 };
 
 namespace Expbudget_utils {

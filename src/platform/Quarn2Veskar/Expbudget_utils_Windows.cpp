@@ -21,6 +21,13 @@ void SetExpBudgetWindows(IExpBudgetWindows* Windows) { g_Windows = Windows; }
 void ShowExpBudgetAssEditor(const QString& Params) { Show(TExpBudgetEditor::Ass, Params); }
 void ShowExpBudgetLimEditor(const QString& Params) { Show(TExpBudgetEditor::Lim, Params); }
 void ShowExpBudgetDistribEditor(const QString& Params) { Show(TExpBudgetEditor::Distrib, Params); }
+void ShowExpBudgetCashEditor(const QString& Params) { Show(TExpBudgetEditor::Cash, Params); }
+
+void ShowExpBudgetReport(const QString& ReportName, const QString& FilterXml, const QString& Params)
+{
+    if (g_Windows)
+        g_Windows->ShowReport(ReportName, FilterXml, Params);
+}
 
 void ShowExpBudgetLineInfo(qint64 ID)
 {

@@ -106,6 +106,8 @@ public:
     // the estimate's kind ID as text ("" for an estimate the store lacks), and
     // its default financing source (0 when it has none).
     QString GetEstimateKind(qint64 ID);
+    // Some estimate of the store has this one as its PARENT_ID.
+    bool IsEstimateHasChildren(qint64 ID);
     qint64 GetEstimateFinSource(qint64 ID);
     // The estimate's organisation; 0 when the store lacks the estimate.
     qint64 GetEstimateOrg(qint64 ID);

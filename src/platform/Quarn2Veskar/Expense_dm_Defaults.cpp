@@ -24,6 +24,14 @@ QString TExpenseDM::GetEstimateKind(qint64 ID)
                : FEstimateStore->GetAsString(FEstimateStore->GetFieldIndex("ESTKIND_ID"), record);
 }
 
+bool TExpenseDM::IsEstimateHasChildren(qint64 ID)
+{
+    TNDataStore* store = Estimate();
+    if (!store->Active())
+        store->Open();
+    return store->IndexDefs().FindKey(QStringLiteral("PARENT_ID"))->FindExact(QString::number(ID)) >= 0;
+}
+
 qint64 TExpenseDM::GetEstimateFinSource(qint64 ID)
 {
     const int record = EstimateRecord(ID);

@@ -249,6 +249,7 @@ bool TSysDM::HasDocumentRight(qint64 DocumentClassID, qint64 DispStatusID, const
 void TSysDM::Clear()
 {
     FBudgetID = FFinYear = FOrgID = FSysUserID = 0;
+    FDocEditorsAllowed = false;
     FSysParams.clear();
     FRights.clear();
     FAccessModes.clear();

@@ -71,6 +71,10 @@ public:
     // (NAME, PARAM_VALUE) rows, in the order they were set.
     const std::vector<std::pair<QString, QString>>& SysParams() const { return FSysParams; }
 
+    // The amount editors and the creation of documents are allowed here.
+    bool DocEditorsAllowed() const { return FDocEditorsAllowed; }
+    void SetDocEditorsAllowed(bool allowed) { FDocEditorsAllowed = allowed; }
+
     bool HasSysRight(const QString& Name) const;
     void SetSysRight(const QString& Name, bool granted);
 
@@ -120,6 +124,7 @@ private:
     qint64 FFinYear = 0;
     qint64 FOrgID = 0;
     qint64 FSysUserID = 0;
+    bool FDocEditorsAllowed = false;
     std::vector<std::pair<QString, QString>> FSysParams;
     std::map<QString, bool> FRights;                        // by lower-case name
     std::map<QString, TReferenceAccessMode> FAccessModes;   // by lower-case name

@@ -120,6 +120,8 @@ void UpdateItemActions(const TMenuItem* parent)
 
 void FillMenu(QMenu* menu, const TMenuItem* parent, const TImageList* images)
 {
+    // A separator whose neighbours are hidden goes too, as the VCL menus reduce their lines.
+    menu->setSeparatorsCollapsible(true);
     for (int i = 0; i < parent->Count(); ++i) {
         TMenuItem* item = parent->Items(i);
         if (!item->Visible())
