@@ -23,27 +23,27 @@ public:
 
 TProviderPacket PacketOf(const QString& text)
 {
-    TProviderPacket packet;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList fields;
+    std::vector<QString> cells;
+    std::vector<std::pair<QString, QString>> headers;
     bool haveFields = false;
-    for (const QString& line : lines) {
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1Char('#'))) {
             const qsizetype equals = line.indexOf(QLatin1Char('='));
-            packet.Headers.emplace_back(line.mid(1, equals < 0 ? -1 : equals - 1), equals < 0 ? QString() : line.mid(equals + 1));
+            headers.emplace_back(line.mid(1, equals < 0 ? -1 : equals - 1), equals < 0 ? QString() : line.mid(equals + 1));
             continue;
         }
-        const QStringList cells = line.split(QLatin1Char('\t'));
+        const QStringList row = line.split(QLatin1Char('\t'));
         if (!haveFields) {
-            packet.Fields = cells;
+            fields = row;
             haveFields = true;
             continue;
         }
-        for (qsizetype i = 0; i < packet.Fields.size(); ++i)
-            packet.Cells.push_back(i < cells.size() && cells[i] != QLatin1String("\\N") ? cells[i] : QString());
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            cells.push_back(i < row.size() && row[i] != QLatin1String("\\N") ? row[i] : QString());
     }
-    return packet;
+    return TProviderPacket::FromRows(fields, cells, headers);
 }
-
 
 } // namespace
 

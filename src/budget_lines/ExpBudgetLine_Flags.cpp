@@ -45,7 +45,7 @@ void TLineFrame::BindLineFlags()
         {actUnBlockEconomyAll, &TLineFrame::actUnBlockEconomyAllExecute},
     };
     for (const auto& [action, handler] : handlers)
-        action->OnExecute = [this, handler](TComponent* Sender) { (this->*handler)(Sender); };
+        action->OnExecute = [this, execute = handler](TComponent* Sender) { (this->*execute)(Sender); };
 }
 
 // ---- the twelve handlers ------------------------------------------------------------------
