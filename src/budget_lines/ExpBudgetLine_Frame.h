@@ -565,8 +565,10 @@ private:
     void SaveLimPeriod(int Value);
     static void SaveDirectionControlTask(IXMLDOMElement& Element, qint64 ID, int Value);
     bool DisabledChecksChangeAllowed() const { return true; }
-    // Sends the request and processes the answer, loaded into the same document.
+    // Sends the request and processes the answer, which takes the request's place.
     void SendLineRequest(IXMLDOMDocument& Request);
+    // The same, leaving the request as it is: the processed answer is returned.
+    IXMLDOMDocument ExecLineRequest(const IXMLDOMDocument& Request);
     // Writes the values into the current line of cdsB and posts it, keeping the
     // lines-changed flag; then mirrors them into the line's OriginStore row.
     void WriteCurrentLine(std::initializer_list<std::pair<TField*, qint64>> Values);

@@ -127,11 +127,19 @@ void TLineFrame::BindControlRequests()
 
 void TLineFrame::SendLineRequest(IXMLDOMDocument& Request)
 {
-    const QString answer = Servintf::ExecXML(Request.xml());
-    // An answer that is not XML leaves the document empty: ProcessResult then
-    // raises for the missing root, as for a refusal.
-    Request.loadXML(answer);
-    Expbudget_utils::ProcessResult(Request.documentElement(), GetObj(), TShowMethods(smDefault));
+    // The answer takes the request's place.
+    Request = ExecLineRequest(Request);
+}
+
+IXMLDOMDocument TLineFrame::ExecLineRequest(const IXMLDOMDocument& Request)
+{
+    const QString text = Servintf::ExecXML(Request.xml());
+    // A document of its own for the answer. An answer that is not XML leaves
+    // it empty: ProcessResult then raises for the missing root, as for a refusal.
+    IXMLDOMDocument answer = CoDOMDocument::Create();
+    answer.loadXML(text);
+    Expbudget_utils::ProcessResult(answer.documentElement(), GetObj(), TShowMethods(smDefault));
+    return answer;
 }
 
 void TLineFrame::WriteCurrentLine(std::initializer_list<std::pair<TField*, qint64>> Values)
@@ -210,14 +218,10 @@ void TLineFrame::CopyFieldsToOrigin(const std::vector<int>& Records, const QStri
     }
     // The written fields are no key fields, so the index stays built throughout.
     TNDataStore::TUpdateLock update(OriginStore);
-    QStringList key;
     for (int record : Records) {
         if (record < 0)
             continue;
-        key.clear();
-        for (int column : keyColumns)
-            key += EditingStore->GetAsString(column, record);
-        const int position = index->FindExact(key);
+        const int position = index->FindExact(EditingStore, keyColumns, record);
         if (position < 0)
             continue;
         const int originRecord = index->Get(position);
@@ -306,8 +310,13 @@ void TLineFrame::actAllDisabledChecksExecute(TComponent*)
     const qint64 checks = dialog->Checks() & listed;
     // One request per line: a failure stops the walk, the lines before it keep
     // their new set (the server has it too). They are written back together.
+    // The lines' requests differ in two values only: one document serves them all.
     std::vector<TLineValues> accepted;
     std::exception_ptr failure;
+    IXMLDOMDocument request = NewRequest("BUDGETLINE");
+    SetDisabledChecksRequest(request, QString(), checks);
+    IXMLDOMElement root = request.documentElement();
+    const QString idName = QStringLiteral("ID"), checksName = QStringLiteral("DISABLED_CHECKS");
     {
         TLineWalk walk(cdsB);
         try {
@@ -315,9 +324,9 @@ void TLineFrame::actAllDisabledChecksExecute(TComponent*)
                 if (!DisabledChecksChangeAllowed() || cdsBID->AsLargeInt() <= 0)
                     return;
                 const qint64 value = checks | (cdsBDISABLED_CHECKS->AsLargeInt() & ~listed);
-                IXMLDOMDocument request = NewRequest("BUDGETLINE");
-                SetDisabledChecksRequest(request, cdsBID->AsString(), value);
-                SendLineRequest(request);
+                root.setAttribute(idName, cdsBID->AsString());
+                root.setAttribute(checksName, value);
+                ExecLineRequest(request);
                 accepted.push_back({cdsB->GetRowID(), {Variant(value)}});
             });
         } catch (...) {

@@ -78,6 +78,7 @@ TNDataSet::~TNDataSet()
         FStore->RemoveListener(this);
     const auto fields = FFields;
     FFields.clear();
+    FFieldPos.clear();
     for (TField* f : fields)
         f->SetDataSet(nullptr);
 }
@@ -161,6 +162,7 @@ void TNDataSet::RemoveField(TField* field)
 void TNDataSet::FieldAdded(TField* field)
 {
     FFields.push_back(field);
+    FFieldPos.clear();
     if (FState == dsEdit || FState == dsInsert) {
         FBuffer.push_back(Variant::Null());
         FOldValues.push_back(Variant::Null());
@@ -175,6 +177,7 @@ void TNDataSet::FieldRemoved(TField* field)
         return;
     const size_t pos = size_t(it - FFields.begin());
     FFields.erase(it);
+    FFieldPos.clear();
     if (pos < FBuffer.size())
         FBuffer.erase(FBuffer.begin() + qsizetype(pos));
     if (pos < FOldValues.size())
@@ -192,10 +195,14 @@ void TNDataSet::FieldPropertiesChanged()
 
 int TNDataSet::FieldPos(const TField* field) const
 {
-    for (size_t i = 0; i < FFields.size(); ++i)
-        if (FFields[i] == field)
-            return int(i);
-    return -1;
+    // Every field read asks: the map is built once per change of the field list.
+    if (size_t(FFieldPos.size()) != FFields.size()) {
+        FFieldPos.clear();
+        FFieldPos.reserve(qsizetype(FFields.size()));
+        for (size_t i = 0; i < FFields.size(); ++i)
+            FFieldPos.insert(FFields[i], int(i));
+    }
+    return FFieldPos.value(field, -1);
 }
 
 void TNDataSet::ResolveColumns()

@@ -29,6 +29,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/ListenerList.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <unordered_map>
@@ -259,6 +260,7 @@ private:
     bool FFiltered = false;
 
     std::vector<TField*> FFields;
+    mutable QHash<const TField*, int> FFieldPos;   // position of each field in FFields
     std::vector<int> FColumns;   // store column of each field (-1 for calculated/lookup or missing)
     std::vector<TSortKey> FSortKeys;
 

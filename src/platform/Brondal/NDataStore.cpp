@@ -562,11 +562,26 @@ void TNDataStore::UpdateRowValues(int index, const std::vector<Variant>& values,
 void TNDataStore::SetValue(int fieldIndex, int recordIndex, const Variant& value)
 {
     CheckRecord(recordIndex);
-    const TNFieldDataItem& field = FFieldData.Items(fieldIndex);
     std::vector<TNFieldCell> cells(1);
     cells[0].Field = fieldIndex;
-    VariantInto(field, value, cells[0].Cell);
-    UpdateStaged(recordIndex, &cells, true, nullptr);
+    VariantInto(FFieldData.Items(fieldIndex), value, cells[0].Cell);
+    if (FieldIndexed(fieldIndex)) {
+        UpdateStaged(recordIndex, &cells, true, nullptr);
+        return;
+    }
+    // No index orders by the field: the cell is written as it is.
+    TNStoreColumn& col = FColumns[size_t(fieldIndex)];
+    PutCell(col, size_t(recordIndex), std::move(cells[0].Cell));
+    col.Stamp = NextStamp();
+    Notify(TNStoreChange::RowChanged, recordIndex, nullptr);
+}
+
+bool TNDataStore::FieldIndexed(int fieldIndex) const
+{
+    // A stale unique index may hold the field: it is checked the long way.
+    return std::any_of(FIndexDefs.FItems.begin(), FIndexDefs.FItems.end(), [&](const auto& ix) {
+        return ix->FUnique ? (ix->FDirty || ix->HasField(fieldIndex)) : (!ix->FDirty && ix->HasField(fieldIndex));
+    });
 }
 
 void TNDataStore::SetAsCurrency(int fieldIndex, int recordIndex, Currency value)
@@ -576,10 +591,7 @@ void TNDataStore::SetAsCurrency(int fieldIndex, int recordIndex, Currency value)
         SetValue(fieldIndex, recordIndex, Variant(value));
         return;
     }
-    const bool indexed = std::any_of(FIndexDefs.FItems.begin(), FIndexDefs.FItems.end(), [&](const auto& ix) {
-        return ix->FUnique ? (ix->FDirty || ix->HasField(fieldIndex)) : (!ix->FDirty && ix->HasField(fieldIndex));
-    });
-    if (indexed) {
+    if (FieldIndexed(fieldIndex)) {
         std::vector<TNFieldCell> cells(1);
         cells[0].Field = fieldIndex;
         cells[0].Cell.Null = false;

@@ -209,6 +209,9 @@ public:
     // values, full or partial key; -1 when no record has them.
     int FindExact(const QStringList& values) const;
     int FindExact(const QString& value) const { return FindExact(QStringList{value}); }
+    // The same with the values of a row of a store (the index's own or another):
+    // the cells of fields, one per leading key field, compared by type.
+    int FindExact(const TNDataStore* store, const std::vector<int>& fields, int record) const;
     // The record index at a position.
     int Get(int position) const;
 
@@ -227,6 +230,8 @@ private:
     bool HasField(int fieldIndex) const;
     // Lower bound of the leading key values; equal: the record there has them.
     int Seek(const QStringList& values, bool& equal) const;
+    // The same for staged cells of the leading key fields (TNCell).
+    int SeekCells(const void* cells, size_t count, bool& equal) const;
     // Maintenance of a built index (the record's cells are the ones it is sorted by).
     int PositionOf(int record) const;   // -1 when the record is not in it
     void Take(int record);
@@ -544,6 +549,8 @@ private:
     void FieldAdded(const TNFieldDataItem& item);
     void CheckRecord(int index) const;
     void Notify(TNStoreChange change, int record, const void* source);
+    // Some built index orders by the field (or a stale unique one may).
+    bool FieldIndexed(int fieldIndex) const;
     // Tells the listeners, once until the next notice, that rows are about to move.
     void RowsMoving();
     TNFetchedRows ReadProvider(bool appendBeyondCurrent);

@@ -106,6 +106,17 @@ int TNIndexDef::Seek(const QStringList& values, bool& equal) const
     } catch (const EConvertError&) {
         return -1;   // a value of the wrong kind matches nothing
     }
+    return SeekCells(probe.data(), n, equal);
+}
+
+int TNIndexDef::SeekCells(const void* cells, size_t count, bool& equal) const
+{
+    const TNCell* probe = static_cast<const TNCell*>(cells);
+    equal = false;
+    EnsureBuilt();
+    if (FFieldIndexes.empty() || count == 0)
+        return -1;
+    const size_t n = std::min(count, FFieldIndexes.size());
     const auto& cols = TNStoreAccess::Columns(*FStore);
     auto compare = [&](int record) {
         for (size_t k = 0; k < n; ++k)
@@ -131,6 +142,32 @@ int TNIndexDef::FindExact(const QStringList& values) const
 {
     bool equal = false;
     const int position = Seek(values, equal);
+    return equal ? position : -1;
+}
+
+int TNIndexDef::FindExact(const TNDataStore* store, const std::vector<int>& fields, int record) const
+{
+    EnsureBuilt();
+    if (!store || fields.empty() || FFieldIndexes.empty() || record < 0 || record >= store->GetRecordCount())
+        return -1;
+    const size_t n = std::min(fields.size(), FFieldIndexes.size());
+    std::vector<TNCell> probe(n);
+    const auto& source = TNStoreAccess::Columns(*store);
+    for (size_t k = 0; k < n; ++k) {
+        const TNStoreColumn& from = source.at(size_t(fields[k]));
+        const TNStoreColumn& to = TNStoreAccess::Columns(*FStore)[size_t(FFieldIndexes[k])];
+        if (from.Type == to.Type) {
+            probe[k] = GetCell(from, size_t(record));
+            continue;
+        }
+        try {   // another type: by the cell's text, as a text key would go
+            ParseInto(FStore->FieldData().Items(FFieldIndexes[k]), CellText(from, size_t(record)), probe[k]);
+        } catch (const EConvertError&) {
+            return -1;
+        }
+    }
+    bool equal = false;
+    const int position = SeekCells(probe.data(), n, equal);
     return equal ? position : -1;
 }
 
