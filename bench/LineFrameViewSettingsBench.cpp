@@ -12,15 +12,6 @@ using namespace LineFrameBench;
 
 namespace {
 
-const QStringList KeyFields{QStringLiteral("RECIPIENT_ID"), QStringLiteral("KFSR_CODE"), QStringLiteral("KVR_CODE")};
-
-void SetUpBudgetClient(TTestHost& host)
-{
-    LineFrameBench::InstallBudgetClient(
-        host, {{QStringLiteral("ASSIGN_AMT%d"), QStringLiteral("Лимиты %s"), tkCurrentYear, false}},
-        {{QStringLiteral("YEAR_AMT"), QStringLiteral("Лимиты на год"), 0, false}}, KeyFields);
-}
-
 void FillServer(EmulatedServer& server)
 {
     QStringList columns{QStringLiteral("ID"), QStringLiteral("ESTIMATE_ID"), QStringLiteral("BUDGET_ID")};
@@ -101,7 +92,7 @@ BENCHMARK(BM_FilterRecordWithDeletedLines)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     return Run(argc, argv, [](TTestHost& host) {
-        SetUpBudgetClient(host);
+        InstallLimitsClient(host);
         FillServer(host.Server());
     });
 }
