@@ -2,6 +2,8 @@
 
 #include "budget_lines/DisabledChecks_Form.h"
 #include "budget_lines/ExpBudgetLine_Frame.h"
+#include "budget_lines/SetupTerms_Form.h"
+#include "host/demo/PluginLoader.h"
 #include "host/demo/LinesGridWindow.h"
 #include "host/demo/Snapshot.h"
 #include "rtl/Exceptions.h"
@@ -29,6 +31,25 @@ public:
         Files << Snapshot::Render(*dialog, FDir);
         dialog->OkAction()->Execute();
         return dialog->ModalResult();
+    }
+    QStringList Files;
+
+private:
+    QString FDir;
+};
+
+// Stands in for the user at any other line dialog: renders it under its class
+// name and leaves with Cancel, so the line keeps its values.
+class TLookingUser final : public IModalRunner
+{
+public:
+    explicit TLookingUser(QString dir) : FDir(std::move(dir)) {}
+    int runModal(QWidget* form) override
+    {
+        if (auto* component = dynamic_cast<TComponent*>(form))
+            form->setObjectName(component->ClassName());
+        Files << Snapshot::Render(*form, FDir);
+        return mrCancel;
     }
     QStringList Files;
 
@@ -68,4 +89,43 @@ QStringList LineControlsDemo::Run(TLinesGridWindow& window, const QString& dir, 
         << frame->cdsBDISABLED_CHECKS->DisplayText() << Qt::endl
         << window.Text() << Qt::endl;
     return user.Files;
+}
+
+QStringList LineControlsDemo::RunOtherDialogs(TLinesGridWindow& window, const QString& dir, QTextStream& out)
+{
+    TLineFrame* frame = window.Frame();
+    if (!frame)
+        return {};
+    TLookingUser user(dir);
+    IModalRunner* previous = Services::ModalRunner();
+    Services::SetModalRunner(&user);
+    for (TAction* action : {frame->actContractControls, frame->actYearLimPeriod, frame->actDirectionControl}) {
+        try {
+            action->Execute();
+        } catch (const Exception& e) {
+            out << action->Caption() << ": " << e.Message() << Qt::endl;
+        }
+    }
+    Services::SetModalRunner(previous);
+    return user.Files;
+}
+
+QString LineControlsDemo::RenderSetupTerms(const PluginLoader& plugin, const QString& dir)
+{
+    const TExportedClass* exported = plugin.Find("TSetupTermsForm");
+    if (!exported)
+        return {};
+    TComponent owner(nullptr);
+    auto* form = dynamic_cast<TSetupTermsForm*>(exported->Create(&owner));
+    if (!form)
+        return {};
+    // The host fills the list with its terms, the used ones ticked.
+    const char* terms[] = {"Очередной год", "Первый год планового периода", "Второй год планового периода",
+                           "Текущий год"};
+    for (int i = 0; i < int(std::size(terms)); ++i) {
+        form->TermsListBox->AddItem(QString::fromUtf8(terms[i]), i + 1);
+        form->TermsListBox->SetChecked(i, i < 3);
+    }
+    form->setObjectName(form->ClassName());
+    return Snapshot::Render(*form, dir);
 }

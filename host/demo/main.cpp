@@ -205,6 +205,9 @@ int main(int argc, char** argv)
             if (auto* lines = dynamic_cast<TLinesGridWindow*>(w.get())) {
                 for (const QString& file : LineControlsDemo::Run(*lines, dir, out))
                     out << "snapshot: " << file << Qt::endl;
+                for (const QString& file : LineControlsDemo::RunOtherDialogs(*lines, dir, out))
+                    out << "snapshot: " << file << Qt::endl;
+                out << "snapshot: " << LineControlsDemo::RenderSetupTerms(plugin, dir) << Qt::endl;
                 for (const QString& file : LineSettingsDemo::Run(*lines, clientTree, dir, out))
                     out << "snapshot: " << file << Qt::endl;
                 for (const QString& file : LinesPasteDemo::Run(plugin, dir, out))

@@ -5,7 +5,9 @@
 #include "budget_lines/DisabledChecks_Form.h"
 #include "budget_lines/ExpBudgetLine_Frame.h"
 #include "budget_lines/ExpBudgetSetup_Form.h"
+#include "budget_lines/ExpFilter_Frame.h"
 #include "budget_lines/SetupTerms_Form.h"
+#include "budget_lines/TermSetup_Frame.h"
 #include "budget_lines/YearLimitPeriods_Form.h"
 #include "budget_lines/adjustment/AdjustmentBase_Form.h"
 #include "budget_lines/adjustment/DeltaBudgetLineEdit_Frame.h"
@@ -37,7 +39,9 @@ static const TExportedClass kExportedClasses[] = {
     {"TfrmYearLimitPeriods", TExportedKind::Dialog, &ClassTable::Factory<TfrmYearLimitPeriods>},
     {"TfrmDirectionControls", TExportedKind::Dialog, &ClassTable::Factory<TfrmDirectionControls>},
     {"TLineFrame", TExportedKind::Frame, &ClassTable::Factory<TLineFrame>},
+    {"TExpFilterFrame", TExportedKind::Frame, &ClassTable::Factory<TExpFilterFrame>},
     {"Tfrm_ExpBudgetSetup", TExportedKind::Dialog, &ClassTable::Factory<Tfrm_ExpBudgetSetup>},
+    {"Tfr_TermSetup", TExportedKind::Frame, &ClassTable::Factory<Tfr_TermSetup>},
     {"TSetupTermsForm", TExportedKind::Dialog, &ClassTable::Factory<TSetupTermsForm>},
     {"TfrExpBudgetLines", TExportedKind::Frame, &ClassTable::Factory<TfrExpBudgetLines>},
     {"TfrEditableExpBudgetLines", TExportedKind::Frame, &ClassTable::Factory<TfrEditableExpBudgetLines>},
