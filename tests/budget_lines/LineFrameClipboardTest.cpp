@@ -12,24 +12,6 @@ using namespace LineFixture;
 
 const QString kNotDocument = QStringLiteral("Буфер обмена не содержит корректный документ");
 
-// Counts what a store tells its data sets.
-class TStoreNotices final : public INDataStoreListener
-{
-public:
-    explicit TStoreNotices(TNDataStore* store) : FStore(store) { store->AddListener(this); }
-    ~TStoreNotices() override { FStore->RemoveListener(this); }
-    void DataStoreChanged(TNDataStore*, TNStoreChange change, int, const void*) override
-    {
-        ++(change == TNStoreChange::Reset ? Resets : Rows);
-    }
-    void DataStoreDestroyed(TNDataStore*) override {}
-    int Resets = 0;
-    int Rows = 0;
-
-private:
-    TNDataStore* FStore;
-};
-
 class LineFrameClipboard : public LineSettingsFixture
 {
 protected:

@@ -5,6 +5,7 @@
 // tables for the lines and the document providers, and frames created and
 // initialised as the host does it.
 
+#include "Brondal/NDataStore.h"
 #include "budget_lines/ExpBudgetLine_Frame.h"
 #include "host/testing/BudgetClientSetup.h"
 #include "host/testing/TestHost.h"
@@ -51,6 +52,26 @@ struct TKey
 };
 
 using TCells = std::initializer_list<std::pair<QString, QString>>;
+
+// Counts what a store tells its data sets: one reset for a bracket, rows otherwise.
+class TStoreNotices final : public INDataStoreListener
+{
+public:
+    explicit TStoreNotices(TNDataStore* store) : FStore(store) { store->AddListener(this); }
+    ~TStoreNotices() override { FStore->RemoveListener(this); }
+    TStoreNotices(const TStoreNotices&) = delete;
+    TStoreNotices& operator=(const TStoreNotices&) = delete;
+    void DataStoreChanged(TNDataStore*, TNStoreChange change, int, const void*) override
+    {
+        ++(change == TNStoreChange::Reset ? Resets : Rows);
+    }
+    void DataStoreDestroyed(TNDataStore*) override {}
+    int Resets = 0;
+    int Rows = 0;
+
+private:
+    TNDataStore* FStore;
+};
 
 } // namespace LineFixture
 

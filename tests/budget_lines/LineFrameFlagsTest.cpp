@@ -50,24 +50,6 @@ protected:
     }
 };
 
-// Counts what the editing store tells its data sets.
-class TStoreNotices final : public INDataStoreListener
-{
-public:
-    explicit TStoreNotices(TNDataStore* store) : FStore(store) { store->AddListener(this); }
-    ~TStoreNotices() override { FStore->RemoveListener(this); }
-    void DataStoreChanged(TNDataStore*, TNStoreChange change, int, const void*) override
-    {
-        ++(change == TNStoreChange::Reset ? Resets : Rows);
-    }
-    void DataStoreDestroyed(TNDataStore*) override {}
-    int Resets = 0;
-    int Rows = 0;
-
-private:
-    TNDataStore* FStore;
-};
-
 TEST_F(LineFrameFlags, EachActionSendsOneRowRequestThenWritesGridAndOrigin)
 {
     for (const bool changedBefore : {false, true}) {
