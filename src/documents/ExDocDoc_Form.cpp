@@ -14,7 +14,9 @@
 #include "Veskar/List_Frame.h"
 #include "Veskar/ReferenceEdit.h"
 #include "Veskar/SysDM.h"
+#include "Veskar/Docprocessing.h"
 #include "controls/Menus.h"
+#include "documents/ExDocSpawn.h"
 #include "reference/PlanDoc_Utils.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -45,7 +47,9 @@ IXMLDOMElement FirstDescendant(const IXMLDOMElement& Element, const QString& Tag
 TExDocDocForm::TExDocDocForm(TComponent* owner, QWidget* parent)
     : TStdDocDBForm(owner, parent), fr_Exchange(new Tfr_List(this)),
       ExchangeStore(new TNDataStore(this)), cdsExchange(new TNDataSet(this)),
-      dsExchange(fr_Exchange->DataSource), LineInfoAction(new TAction(this))
+      dsExchange(fr_Exchange->DataSource), LineInfoAction(new TAction(this)),
+      actSpawnLimDoc(new TAction(this)), actSpawnUpperDoc(new TAction(this)),
+      pmSpawnDocs(new TPopupMenu(this))
 {
     setupUi(this);
     for (TComponent* component :
@@ -139,6 +143,32 @@ TExDocDocForm::TExDocDocForm(TComponent* owner, QWidget* parent)
     LineInfoAction->OnExecute = [this](TComponent*) { LineInfoActionExecute(); };
     MemOrderAction->SetVisible(true);
 
+    actSpawnLimDoc->SetName(QStringLiteral("actSpawnLimDoc"));
+    actSpawnLimDoc->SetCaption(ExDocSpawn::LimDocCaption());
+    actSpawnLimDoc->SetHint(actSpawnLimDoc->Caption());
+    actSpawnLimDoc->SetImageIndex(13);
+    actSpawnUpperDoc->SetName(QStringLiteral("actSpawnUpperDoc"));
+    actSpawnUpperDoc->SetCaption(ExDocSpawn::UpperCaption());
+    actSpawnUpperDoc->SetHint(actSpawnUpperDoc->Caption());
+    actSpawnUpperDoc->SetImageIndex(8);
+    actSpawnLimDoc->OnExecute = [this](TComponent*) { actSpawnLimDocExecute(); };
+    actSpawnUpperDoc->OnExecute = [this](TComponent*) { actSpawnUpperDocExecute(); };
+    for (TAction* action : {actSpawnLimDoc, actSpawnUpperDoc}) {
+        action->SetActionList(ActionList());
+        action->OnUpdate = [this](TComponent* sender) { actSpawnDocUpdate(sender); };
+        // The buttons follow the actions; the class decides what shows.
+        action->SetVisible(false);
+    }
+    pmSpawnDocs->SetName(QStringLiteral("pmSpawnDocs"));
+    auto* spawnItem = new TMenuItem(pmSpawnDocs);
+    spawnItem->SetAction(actSpawnLimDoc);
+    spawnItem->SetDefault(true);
+    pmSpawnDocs->Items()->Add(spawnItem);
+    new TButtonActionLink(actSpawnLimDoc, fr_Exchange->btn_User1);
+    fr_Exchange->btn_User1->setPopupMode(QToolButton::MenuButtonPopup);
+    fr_Exchange->btn_User1->setMenu(pmSpawnDocs->CreateQMenu(fr_Exchange->btn_User1));
+    new TButtonActionLink(actSpawnUpperDoc, fr_Exchange->btn_User2);
+
     // Each line action first needs the document's estimate.
     for (TAction* action :
          {fr_Exchange->NewAction, fr_Exchange->NewCopyAction, fr_Exchange->EditAction}) {
@@ -230,7 +260,13 @@ void TExDocDocForm::XMLToForm(const IXMLDOMElement& Element)
     const int classNum = ClassNum();
     const bool spawnClass = classNum == 14 || classNum == 15 || classNum == 105 || classNum == 107;
     fr_Exchange->UserSeparator->setVisible(spawnClass);
-    fr_Exchange->btn_User1->setVisible(spawnClass);
+    actSpawnLimDoc->SetVisible(spawnClass);
+    if (classNum == 14 || classNum == 15)
+        actSpawnUpperDoc->SetVisible(true);
+    else if (classNum == 105 || classNum == 107)
+        actSpawnUpperDoc->SetVisible(SpawnParam("budgdistrib.spawn_upper_doc"));
+    actSpawnDocUpdate(actSpawnLimDoc);
+    actSpawnDocUpdate(actSpawnUpperDoc);
     FOldEstimateID = EstimateText();
 }
 
@@ -450,4 +486,40 @@ void TExDocDocForm::LineInfoActionExecute()
     key.Add(QStringLiteral("RECIPIENT_ID=") +
             cdsExchange->FieldByName(QStringLiteral("RECIPIENT_ID"))->AsString());
     Expbudget_utils::ShowExpBudgetLineInfo(key.CommaText());
+}
+
+QString TExDocDocForm::HeaderText(const char* Field) const
+{
+    const TField* field = cds_Doc_->FindField(QString::fromLatin1(Field));
+    return field && cds_Doc_->Active() ? field->AsString() : QString();
+}
+
+void TExDocDocForm::ApplyBeforeSpawn()
+{
+    // The server spawns from the stored document: it is brought up to date first.
+    ApplyAction()->Execute();
+}
+
+void TExDocDocForm::SpawnDocument(const QString& Action, int SpawnClass)
+{
+    ApplyBeforeSpawn();
+    const IXMLDOMElement request = ExDocSpawn::DocumentRequest(
+        DocElementName(), HeaderText("ID"), HeaderText("VERSION"), Action, ClassNum(), SpawnClass,
+        ExDocSpawn::TAttrOrder::Editor);
+    Docprocessing::ExecDocumentXML(this, request, GetObj(), 0);
+}
+
+void TExDocDocForm::actSpawnLimDocExecute() { SpawnDocument(QStringLiteral("spawn_limdoc"), 0); }
+
+void TExDocDocForm::actSpawnUpperDocExecute()
+{
+    ApplyBeforeSpawn();
+    const IXMLDOMElement request =
+        ExDocSpawn::UpperRequest(ClassNum(), {{HeaderText("ID"), HeaderText("VERSION")}});
+    Docprocessing::ExecDocumentXML(this, request, GetObj(), 0);
+}
+
+void TExDocDocForm::actSpawnDocUpdate(TComponent* Sender)
+{
+    EnableSender(Sender, ExchangeStore->GetRecordCount() > 0);
 }

@@ -15,6 +15,7 @@
 class TNDataStore;
 class TNDataSet;
 class TDataSource;
+class TPopupMenu;
 class Tfr_List;
 
 class TExDocDocForm : public TStdDocDBForm, protected Ui::TExDocDocForm {
@@ -32,6 +33,9 @@ public:
     TNDataSet* const cdsExchange;
     TDataSource* const dsExchange;
     TAction* const LineInfoAction;
+    TAction* const actSpawnLimDoc;
+    TAction* const actSpawnUpperDoc;
+    TPopupMenu* const pmSpawnDocs;
 
     using TStdDocDBForm::Init;
     virtual void Init(const QString& Name, IClientObject* Obj, int ClassNum, const QString& Params,
@@ -57,6 +61,13 @@ public:
     void cmb_EstimateChange();
     void LineInfoActionExecute();
 
+    // Spawning: the document is applied first, then one request goes to
+    // document processing; the answer is the host's.
+    virtual void SpawnDocument(const QString& Action, int SpawnClass);
+    void actSpawnLimDocExecute();
+    void actSpawnUpperDocExecute();
+    void actSpawnDocUpdate(TComponent* Sender);
+
     bool LockControls() const { return FLockControls; }
     const QString& OldEstimateID() const { return FOldEstimateID; }
 
@@ -68,6 +79,8 @@ private:
     QStringList LineKeyFields() const;
     // Brings the lines onto the new estimate's blank (result 6); all or nothing.
     void ControlLinesByBlank();
+    void ApplyBeforeSpawn();
+    QString HeaderText(const char* Field) const;
 
     QString FOriginCaption;
     bool FLockControls = false;

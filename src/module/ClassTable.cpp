@@ -18,6 +18,7 @@
 #include "documents/BudgetCodeDocument_Form.h"
 #include "documents/EstimateTree_Frame.h"
 #include "documents/ExDocDoc_Form.h"
+#include "documents/ExDocList_Form.h"
 #include "documents/LimDocAdvSpawn_Action.h"
 #include "documents/LineDocumentStdList_Form.h"
 #include "documents/SumPayDetailSpawn_Action.h"
@@ -52,6 +53,7 @@ static const TExportedClass kExportedClasses[] = {
     {"TBudgetCodeDocumentForm", TExportedKind::Form, &ClassTable::Factory<TBudgetCodeDocumentForm>},
     {"TBudgetCodeAssDocumentForm", TExportedKind::Form, &ClassTable::Factory<TBudgetCodeAssDocumentForm>},
     {"TExDocDocForm", TExportedKind::Form, &ClassTable::Factory<TExDocDocForm>},
+    {"TExDocListForm", TExportedKind::Form, &ClassTable::Factory<TExDocListForm>},
     {"TfrmLineDocumentStdList", TExportedKind::Form, &ClassTable::Factory<TfrmLineDocumentStdList>},
     {"Tact_LimDocAdviceSpawn", TExportedKind::Action, &ClassTable::Factory<Tact_LimDocAdviceSpawn>},
     {"Tact_SumPayDetailSpawn", TExportedKind::Action, &ClassTable::Factory<Tact_SumPayDetailSpawn>},

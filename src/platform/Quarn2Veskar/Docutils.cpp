@@ -85,4 +85,16 @@ Variant getDirectionIDByDocLine(TNDataSet* DataSet, int Kind, qint64 ClassID, bo
     return found > 0 ? Variant(found) : Variant::Null();
 }
 
+QString GetDirectionData(const QString& Number, const QString& Date, const QString& Caption)
+{
+    QStringList parts;
+    if (const QString number = Number.trimmed(); !number.isEmpty())
+        parts << QStringLiteral("№ ") + number;
+    if (const QString date = Date.trimmed(); !date.isEmpty())
+        parts << QStringLiteral("от ") + date;
+    if (const QString caption = Caption.trimmed(); !caption.isEmpty())
+        parts << caption;
+    return parts.join(QLatin1Char(' '));
+}
+
 }

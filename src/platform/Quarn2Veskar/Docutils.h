@@ -34,6 +34,10 @@ void SetDirectionFinder(TDirectionFinder Finder);
 // no service, no line or none is found.
 Variant getDirectionIDByDocLine(TNDataSet* DataSet, int Kind, qint64 ClassID, bool OnlyActual);
 
+// The obligation as one text: "№ <number> от <date> <caption>", each part left
+// out when empty ("" when all are).
+QString GetDirectionData(const QString& Number, const QString& Date, const QString& Caption);
+
 }
 
 // Gives the keys (document IDs) of the documents selected in a host's list, in

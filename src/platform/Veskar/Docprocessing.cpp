@@ -83,6 +83,8 @@ QString ExecDocumentXML(TStdCustomForm* Form, const IXMLDOMElement& Element, ICl
     std::exception_ptr error;
     try {
         answer = Servintf::ExecXML(Element);
+        // An error answer is a failed action, not an answer to hand on.
+        Servintf::ParseResult(answer);
     } catch (...) {
         error = std::current_exception();
     }

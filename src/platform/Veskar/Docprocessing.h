@@ -21,8 +21,9 @@ constexpr int dpShowMessages = 0x1;
 
 namespace Docprocessing {
 
-// Sends the document action and returns the answer text. A failure is handed
-// to Form's AfterExecDocXML, which may clear it; a failure it keeps goes on.
+// Sends the document action and returns the answer text. A failure (the
+// transport's, an error answer or text that is no XML) is handed to Form's
+// AfterExecDocXML, which may clear it; a failure it keeps goes on.
 QString ExecDocumentXML(TStdCustomForm* Form, const IXMLDOMElement& Element, IClientObject* Obj,
                         int Show);
 // Sends the request and presents the result: an error answer (or text that is

@@ -213,6 +213,14 @@ void TStdDocDBForm::XMLToForm(const IXMLDOMElement& Element)
         FVersion = Utils::GetIntAttr(Element, QStringLiteral("VERSION"));
 }
 
+void TStdDocDBForm::ApplyActionExecute(TComponent* Sender)
+{
+    TStdSimpleDocDBForm::ApplyActionExecute(Sender);
+    if (IClientObject* obj = GetObj())
+        if (IDocument* document = obj->QueryDocument())
+            document->SetXML(GetXMLData());
+}
+
 void TStdDocDBForm::SetCurMode(int Mode)
 {
     TStdSimpleDocDBForm::SetCurMode(Mode);

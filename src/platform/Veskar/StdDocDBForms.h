@@ -105,6 +105,9 @@ public:
 
     // Also reads the document's version.
     void XMLToForm(const IXMLDOMElement& Element) override;
+    // Also hands the applied element to the client object's document, where the
+    // host stores it (a spawn runs it so the server works on the stored document).
+    void ApplyActionExecute(TComponent* Sender) override;
     // Mode 2 (view) disables editing through AfterEnabledChange(false).
     void SetCurMode(int Mode) override;
     virtual void AfterEnabledChange(bool Value);

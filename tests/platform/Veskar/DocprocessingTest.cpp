@@ -68,6 +68,13 @@ TEST_F(DocprocessingTest, DocumentActionAnswerAndFailureThroughTheForm)
                                              nullptr, 0),
               "");
     EXPECT_EQ(form->Failures, 2);
+    // An error answer is a failure too.
+    form->Swallow = false;
+    Host.Server().AnswerNext("EXDOC", EmulatedServer::ErrorAnswer("Спуск запрещён"));
+    EXPECT_THROW(Docprocessing::ExecDocumentXML(form, Request(R"(<EXDOC action="spawn_upper"/>)"),
+                                                nullptr, 0),
+                 ENError);
+    EXPECT_EQ(form->Failures, 3);
     TComponent::Free(form);
 }
 
