@@ -12,6 +12,7 @@
 #include "host/demo/LineSettingsDemo.h"
 #include "host/demo/LinesPasteDemo.h"
 #include "host/demo/LinesGridWindow.h"
+#include "host/demo/CodeTreeDemo.h"
 #include "host/demo/PlanningDemo.h"
 #include "host/demo/PluginLoader.h"
 #include "host/demo/SampleBudget.h"
@@ -24,6 +25,7 @@
 #include "Veskar/StdCachedDM.h"
 #include "budget_lines/ExpBudgetLine_Frame.h"
 #include "reference/Planning_DM.h"
+#include "reference/Service_DM.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -197,6 +199,9 @@ int main(int argc, char** argv)
             if (w->objectName() == QLatin1String("AdjustmentForm"))
                 out << w->windowTitle() << Qt::endl << AdjustmentFormDemo::Text(*w) << Qt::endl;
         }
+        // A code dictionary as a tree, a group deleted, and the KBK mask editor.
+        for (const QString& file : CodeTreeDemo::Run(plugin, server, dir, out))
+            out << "snapshot: " << file << Qt::endl;
         // The view settings: filter panel, set-up dialog, the grid after it, saved settings.
         for (const QString& file : ViewSettingsDemo::Run(plugin, dir, out))
             out << "snapshot: " << file << Qt::endl;
@@ -220,6 +225,7 @@ int main(int argc, char** argv)
         rc = app.exec();
     }
     windows.clear();
+    ResetServiceDM();   // owned by the application object, freed while the module is loaded
     InstallPlanningDM(nullptr);
     SetCacheManager(nullptr);
     cache.Clear();

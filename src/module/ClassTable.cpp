@@ -24,6 +24,10 @@
 #include "documents/SumPayDetailSpawn_Action.h"
 #include "reference/Planning_DM.h"
 #include "reference/Service_DM.h"
+#include "reference/StdKBKMaskEdit_Form.h"
+#include "reference/StdKBKMaskEdit_Frame.h"
+#include "reference/StdLongCodeTree_Form.h"
+#include "reference/StdStringCodeTree_Form.h"
 #include "reference/EstBlankProcessor.h"
 
 #include <QString>
@@ -34,6 +38,12 @@
 static const TExportedClass kExportedClasses[] = {
     {"TPlanningDM", TExportedKind::DataModule, &ClassTable::Factory<TPlanningDM>},
     {"TServiceDM", TExportedKind::DataModule, &ClassTable::Factory<TServiceDM>},
+    {"TfrmStdCodeTree", TExportedKind::Form, &ClassTable::Factory<TfrmStdCodeTree>},
+    {"TfrmStdStringCodeTree", TExportedKind::Form, &ClassTable::Factory<TfrmStdStringCodeTree>},
+    {"TfrmStdLongCodeTree", TExportedKind::Form, &ClassTable::Factory<TfrmStdLongCodeTree>},
+    {"TStdCodeReference", TExportedKind::Object, &ClassTable::Factory<TStdCodeReference>},
+    {"Tfr_StdKBKMaskEdit", TExportedKind::Frame, &ClassTable::Factory<Tfr_StdKBKMaskEdit>},
+    {"TfrmStdKBKMaskEdit", TExportedKind::Dialog, &ClassTable::Factory<TfrmStdKBKMaskEdit>},
     {"TEstimateBlankProcessor", TExportedKind::Object, &ClassTable::Factory<TEstimateBlankProcessor>},
     {"TfrmDisabledChecks", TExportedKind::Dialog, &ClassTable::Factory<TfrmDisabledChecks>},
     {"TfrmContractControls", TExportedKind::Dialog, &ClassTable::Factory<TfrmContractControls>},

@@ -3,6 +3,7 @@
 #include "Brondal/DataModuleDef.h"
 #include "Brondal/NDataSet.h"
 #include "Brondal/NDataStore.h"
+#include "Quarn2Veskar/Budgetcodeutils.h"
 #include "rtl/Variant.h"
 
 TServiceDM* ServiceDM = nullptr;
@@ -13,16 +14,6 @@ template <class T>
 T* Named(const TComponent* owner, const char* name)
 {
     return dynamic_cast<T*>(owner->FindComponent(QString::fromLatin1(name)));
-}
-
-// The dictionary whose mask a segment's type name reads.
-QString FoldedTypeName(const QString& TypeName)
-{
-    if (TypeName == QLatin1String("KADMR") || TypeName == QLatin1String("KADMI") || TypeName == QLatin1String("KADMD"))
-        return QStringLiteral("KADM");
-    if (TypeName == QLatin1String("KESR") || TypeName == QLatin1String("KESI") || TypeName == QLatin1String("KESD"))
-        return QStringLiteral("KES");
-    return TypeName;
 }
 
 } // namespace
@@ -68,7 +59,7 @@ TNDataStore* TServiceDM::FindStore(const QString& Name) const
 QString TServiceDM::GetCodeMask(const QString& TypeName, qint64 BudgetId)
 {
     return VarToStr(cds_CodeTypeAll_->Lookup(QStringLiteral("NAME;BUDGET_ID"),
-                                             VarArrayOf({Variant(FoldedTypeName(TypeName)), Variant(BudgetId)}),
+                                             VarArrayOf({Variant(Budgetcodeutils::GetDictionaryName(TypeName)), Variant(BudgetId)}),
                                              QStringLiteral("TREE_MASK")));
 }
 

@@ -124,6 +124,15 @@ QString GetCodeMaskForField(const QString& FieldName)
     return GetCodeMask(GetCodeTypeForField(FieldName));
 }
 
+QString GetDictionaryName(const QString& TypeName)
+{
+    if (TypeName == QLatin1String("KADMR") || TypeName == QLatin1String("KADMI") || TypeName == QLatin1String("KADMD"))
+        return QStringLiteral("KADM");
+    if (TypeName == QLatin1String("KESR") || TypeName == QLatin1String("KESI") || TypeName == QLatin1String("KESD"))
+        return QStringLiteral("KES");
+    return TypeName;
+}
+
 QString GetCodeLabel(const QString& TypeName)
 {
     const auto it = Registry().Types.constFind(TypeName);

@@ -55,6 +55,10 @@ QString GetCodeTypeForField(const QString& FieldName);
 QString GetCodeMaskForField(const QString& FieldName);
 // The label of a type ("КФСР"); the type name when none is registered.
 QString GetCodeLabel(const QString& TypeName);
+// The dictionary a segment's type reads: "KADMR", "KADMI" and "KADMD" read
+// "KADM", "KESR", "KESI" and "KESD" read "KES" (exact, case-sensitive); any
+// other name is its own dictionary.
+QString GetDictionaryName(const QString& TypeName);
 
 // True for a segment code mask ("[$]digits 1-9"), false for a tree mask.
 bool IsSegmentMask(const QString& Mask);
