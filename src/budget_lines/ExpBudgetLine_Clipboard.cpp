@@ -200,6 +200,9 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
             RaiseBadText(QStringLiteral("строка %1 (%2) скрыта фильтром таблицы").arg(number).arg(key));
         lines.push_back(line);
     }
+    // Another program's XML: nothing in it is a line.
+    if (lines.empty())
+        RaiseBadText(QStringLiteral("в нём нет строк (LINE)"));
     return lines;
 }
 
@@ -208,8 +211,6 @@ void TLineFrame::Paste(const IXMLDOMElement& Root)
     if (!FCanEdit)
         return;
     std::vector<TPastedLine> lines = ReadPastedLines(Root);
-    if (lines.empty())
-        return;
 
     const qint64 current = cdsB->GetRowID();
     TControlsOff controls(cdsB);

@@ -154,6 +154,7 @@ TEST_F(LineFrameClipboard, ABadTextIsRefusedWholeAndChangesNothing)
     const std::pair<const char*, QString> cases[] = {
         {"not XML", "<LINES><LINE"},
         {"not a line", "<LINES>" + fresh + "<ROW ID=\"1\"/></LINES>"},
+        {"another root without lines", R"(<DOCUMENT DocAction="Insert" BUDGET_ID="1"/>)"},
         {"unknown field", "<LINES>" + fresh + R"(<LINE KFSR_CODE="0105" NO_SUCH_FIELD="1"/></LINES>)"},
         {"amount not a number", "<LINES>" + fresh + R"(<LINE KFSR_CODE="0105" ASSIGN_AMT21="12,5x"/></LINES>)"},
         {"flag not a number", "<LINES>" + fresh + R"(<LINE KFSR_CODE="0105" LINESCOPE="да"/></LINES>)"},
