@@ -10,7 +10,6 @@ using namespace LineFrameBench;
 
 namespace {
 
-const QStringList KeyFields{QStringLiteral("RECIPIENT_ID"), QStringLiteral("KFSR_CODE"), QStringLiteral("KVR_CODE")};
 constexpr qint64 UpperEstimate = 100;
 constexpr qint64 BigUpperEstimate = 300;
 constexpr int UpperCount = 1000;

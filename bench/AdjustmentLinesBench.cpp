@@ -13,7 +13,6 @@ namespace {
 
 const QString Provider = QStringLiteral("EXPBUDGLINES");
 const QString Amount = QStringLiteral("ASSIGN_AMT");
-const QStringList KeyFields{QStringLiteral("RECIPIENT_ID"), QStringLiteral("KFSR_CODE"), QStringLiteral("KVR_CODE")};
 constexpr qint64 EmptyEstimateID = 999;
 constexpr int InsertCount = 10000;
 constexpr int PasteCount = 10000;

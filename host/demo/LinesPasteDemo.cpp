@@ -112,6 +112,9 @@ QStringList LinesPasteDemo::Run(const PluginLoader& plugin, const QString& dir, 
         const int before = target->EditingStore->GetRecordCount();
         if (target->PasteAction->Enabled())
             target->PasteAction->Execute();
+        // The pasted lines stand out as selected rows of the second grid.
+        for (int record = before; record < target->EditingStore->GetRecordCount(); ++record)
+            target->LineGrid->SelectedRows().SetSelected(target->EditingStore->GetRowID(record), true);
         out << "Вставлено строк в бланк " << SampleBudget::OtherEstimateID << ": "
             << target->EditingStore->GetRecordCount() - before << Qt::endl
             << GridText::Render(*target->LineGrid) << Qt::endl;

@@ -1,5 +1,6 @@
 #include "Brondal/NDBGrid.h"
 
+#include "Brondal/GridHeader.h"
 #include "Brondal/Utils.h"
 #include "services/Guard.h"
 #include "controls/ImageList.h"
@@ -143,6 +144,7 @@ TNDBGrid::TNDBGrid(TComponent* owner, QWidget* parent)
       FFooter(new TNDBGridFooter(this))
 {
     FModel->setParent(this);
+    setHorizontalHeader(new TNDBGridHeader(this));
     setModel(FModel);
     setItemDelegate(new TNDBGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -2,6 +2,7 @@
 // filtered data set, ordered selection, footers, the cell-parameters hook,
 // the layout state and one offscreen render.
 
+#include "Brondal/GridHeader.h"
 #include "Brondal/GridUtils.h"
 #include "Brondal/NDBGrid.h"
 #include "controls/ImageList.h"
@@ -527,6 +528,34 @@ TEST_F(GridTest, CoordinatesAndCurrentColumn)
     grid->setCurrentIndex(grid->Model()->index(3, 1));
     EXPECT_EQ(dataSet.CurrentRow(), 3);
     EXPECT_EQ(grid->SelectedField(), name);
+}
+
+TEST_F(GridTest, ALongTitleWrapsAndTheTitleRowGrowsToIt)
+{
+    AddColumns();
+    grid->SetOptions(grid->Options() | dgTitles);
+    TNColumn* column = grid->Columns().Items(1);
+    column->SetTitleCaption(QStringLiteral("Доведение бюджетных назначений"));
+    column->SetWidth(600);
+    grid->show();
+    QApplication::processEvents();
+    auto* header = dynamic_cast<TNDBGridHeader*>(grid->horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->TitleLines(1), 1);
+    const int oneLine = header->height();
+
+    // Narrowed to its longest word, the caption takes three lines and the row grows.
+    column->SetWidth(header->fontMetrics().horizontalAdvance(QStringLiteral("назначений")) + 12);
+    QApplication::processEvents();
+    EXPECT_EQ(header->TitleLines(1), 3);
+    EXPECT_EQ(header->height(), oneLine + 2 * header->fontMetrics().lineSpacing());
+    // More words than three lines hold: the row stops at three, the hint has the rest.
+    column->SetTitleCaption(QStringLiteral("Контроль расходных обязательств по каждой строке бланка"));
+    EXPECT_EQ(header->TitleLines(1), TNDBGridHeader::MaxTitleLines);
+    column->SetWidth(600);
+    QApplication::processEvents();
+    EXPECT_EQ(header->TitleLines(1), 1);
+    EXPECT_EQ(header->height(), oneLine);
 }
 
 TEST_F(GridTest, LayoutSavedAndRestoredUnderOwnerPath)

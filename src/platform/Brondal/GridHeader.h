@@ -1,0 +1,22 @@
+#pragma once
+// The grid's title row. A caption wider than its column wraps at blanks onto
+// up to three lines and the row grows to its tallest title, so a narrow column
+// (a flag, an amount of a term) still shows its whole caption.
+
+#include <QHeaderView>
+
+class TNDBGridHeader final : public QHeaderView
+{
+public:
+    static constexpr int MaxTitleLines = 3;
+
+    explicit TNDBGridHeader(QWidget* parent);
+
+    // The lines the section's title takes at the section's width.
+    int TitleLines(int logicalIndex) const;
+    QSize sizeHint() const override;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+};
