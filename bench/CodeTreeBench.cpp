@@ -1,6 +1,7 @@
 // Code trees: building a tree of 50,000 codes under a 30-position mask, and
 // deleting a group of 5,000 codes (one request, then the tree rebuilt once).
 #include "Brondal/AppServerConnection.h"
+#include "Brondal/Fields.h"
 #include "Brondal/NDataStore.h"
 #include "Veskar/StdCachedDM.h"
 #include "host/server/EmulatedServer.h"

@@ -123,9 +123,8 @@ QStringList Run(const PluginLoader& Plugin, EmulatedServer& Server, const QStrin
                 tree->TreeView->SetSelected(node);
         tree->ActionList->updateActions();
         Out << "Удаление группы разрешено: " << (tree->DeleteAction->Enabled() ? "да" : "нет") << Qt::endl;
-        tree->DeleteAction->Execute();
+        tree->DeleteAction->Execute();   // the request, then the dictionary read again
         Out << "Запрос: " << Server.LastRequest() << Qt::endl;
-        tree->RefreshAction->Execute();
         tree->TreeView->FullExpand();
         tree->setObjectName(QStringLiteral("CodeTreeAfterDelete"));
         Out << "После удаления:" << Qt::endl << TreeText(tree->TreeView);

@@ -17,44 +17,60 @@
 
 namespace CodeTreeMask {
 
-namespace {
-// Index of the N-th "." (1-based N); -1 when the mask has fewer.
-int DotPosition(const QString& Mask, int Level)
+TMaskLevels::TMaskLevels(const QString& Mask) { Reset(Mask); }
+
+void TMaskLevels::Reset(const QString& Mask)
 {
-    int seen = 0;
-    for (int i = 0; i < Mask.size(); ++i)
-        if (Mask[i] == QLatin1Char('.') && ++seen == Level)
-            return i;
-    return -1;
+    FMask = Mask;
+    FPositions = Budgetcodeutils::GetMaskLength(Mask);
+    // FBefore[N]: positions before the N-th "." (N >= 1); the last entry is
+    // every position, as for a level past the mask's dots.
+    FBefore = {0};
+    int positions = 0;
+    for (QChar c : Mask) {
+        if (c == QLatin1Char('.'))
+            FBefore.push_back(positions);
+        else
+            ++positions;
+    }
+    FBefore.push_back(positions);
 }
 
-int PositionsIn(QStringView Part)
+int TMaskLevels::PrefixLength(int Level) const
 {
-    return int(Part.size() - Part.count(QLatin1Char('.')));
-}
+    return Level >= 1 && Level < FBefore.size() - 1 ? FBefore[Level] : FBefore.back();
 }
 
-int PrefixLength(const QString& Mask, int Level)
+int TMaskLevels::TailLength(int Level) const
 {
-    const int dot = DotPosition(Mask, Level);
-    return PositionsIn(dot < 0 ? QStringView(Mask) : QStringView(Mask).left(dot));
+    return Level >= 1 && Level < FBefore.size() - 1 ? FBefore.back() - FBefore[Level] : 0;
 }
+
+bool TMaskLevels::IsEmptyModule(const QString& Code, int Level) const
+{
+    const int tail = TailLength(Level + 1);
+    const QStringView last = QStringView(Code).right(tail);   // a shorter code counts as left-padded with "0"
+    return std::all_of(last.begin(), last.end(), [](QChar c) { return c == QLatin1Char('0'); });
+}
+
+QString TMaskLevels::Normalize(const QString& Code) const
+{
+    // A code already laid out (the tree's own codes) is its own normal form.
+    const bool plain = Code.size() >= FPositions && !Code.contains(QLatin1Char('.'))
+                       && (Code.isEmpty() || (!Code.front().isSpace() && !Code.back().isSpace()));
+    return plain ? Code : Budgetcodeutils::NormalizeCode(FMask, Code, QLatin1Char('0'));
+}
+
+int PrefixLength(const QString& Mask, int Level) { return TMaskLevels(Mask).PrefixLength(Level); }
 
 QString ZeroTail(const QString& Mask, int Level)
 {
-    if (Mask.isEmpty() || Level <= 0)
-        return QString();
-    const int dot = DotPosition(Mask, Level);
-    return dot < 0 ? QString() : QString(PositionsIn(QStringView(Mask).mid(dot + 1)), QLatin1Char('0'));
+    return QString(TMaskLevels(Mask).TailLength(Level), QLatin1Char('0'));
 }
 
 bool IsEmptyModule(const QString& Code, const QString& Mask, int Level)
 {
-    const int tail = int(ZeroTail(Mask, Level + 1).size());
-    if (tail == 0)
-        return true;
-    const QStringView last = QStringView(Code).right(tail);   // a shorter code counts as left-padded with "0"
-    return std::all_of(last.begin(), last.end(), [](QChar c) { return c == QLatin1Char('0'); });
+    return TMaskLevels(Mask).IsEmptyModule(Code, Level);
 }
 
 }
@@ -101,6 +117,8 @@ TfrmStdCodeTree::TfrmStdCodeTree(TComponent* owner, QWidget* parent)
     RefreshAction->SetHint(QStringLiteral("Обновить"));
     EditAction->SetCaption(QStringLiteral("Редактировать"));
     NewAction->SetCaption(QStringLiteral("Создать"));
+    // The tree adds no codes itself: the new action stays disabled.
+    NewAction->OnUpdate = nullptr;
     NewAction->SetEnabled(false);
     DeleteAction->SetCaption(QStringLiteral("Удалить"));
 
@@ -180,7 +198,8 @@ void TfrmStdCodeTree::SetTreeMask(const QString& Mask)
 
 QString TfrmStdCodeTree::GetPrefix(const QString& Code, int Level, const QString& Mask)
 {
-    return Budgetcodeutils::NormalizeCode(Mask, Code, QLatin1Char('0')).left(PrefixLength(Mask, std::max(Level, 1)));
+    const TMaskLevels& levels = LevelsOf(Mask);
+    return levels.Normalize(Code).left(levels.PrefixLength(std::max(Level, 1)));
 }
 
 void TfrmStdCodeTree::SetNodeProperties(TCodeNode* Node, bool IsVirtual, const QString& Code, const QString& Mask)
@@ -202,6 +221,13 @@ void TfrmStdCodeTree::SetNodeProperties(TCodeNode* Node, bool IsVirtual, const Q
 
 void TfrmStdCodeTree::ConfigureRootNode(TCodeNode* Node) { Node->Code.clear(); }
 
+const TMaskLevels& TfrmStdCodeTree::LevelsOf(const QString& Mask)
+{
+    if (Mask != FLevels.Mask())
+        FLevels.Reset(Mask);
+    return FLevels;
+}
+
 TCodeNode* TfrmStdCodeTree::FindGroupChild(TCodeNode* Node, const QString& Code, const QString& Mask)
 {
     const int level = Node->Level();
@@ -212,7 +238,7 @@ TCodeNode* TfrmStdCodeTree::FindGroupChild(TCodeNode* Node, const QString& Code,
     for (int i = 0; i < Node->Count(); ++i) {
         auto* child = static_cast<TCodeNode*>(Node->Item(i));
         if (GetPrefix(Code, level + 1, Mask) == GetPrefix(child->Code, level + 1, Mask)
-            && IsEmptyModule(child->Code, Mask, level))
+            && LevelsOf(Mask).IsEmptyModule(child->Code, level))
             return child;
     }
     return nullptr;
@@ -220,7 +246,7 @@ TCodeNode* TfrmStdCodeTree::FindGroupChild(TCodeNode* Node, const QString& Code,
 
 void TfrmStdCodeTree::IndexGroupChild(TCodeNode* Parent, TCodeNode* Child, const QString& Mask)
 {
-    if (!FBuilding || !IsEmptyModule(Child->Code, Mask, Parent->Level()))
+    if (!FBuilding || !LevelsOf(Mask).IsEmptyModule(Child->Code, Parent->Level()))
         return;
     QHash<QString, TCodeNode*>& groups = FGroups[Parent];
     const QString key = GetPrefix(Child->Code, Parent->Level() + 1, Mask);
@@ -235,7 +261,7 @@ TCodeNode* TfrmStdCodeTree::Build(TCodeNode* Node, const QString& Prefix, const 
     if (Node->Parent() && GetPrefix(Code, level, mask) != Prefix)
         return nullptr;
     TTreeNodes* items = TreeView->Items();
-    if (IsEmptyModule(Code, mask, level)) {
+    if (LevelsOf(mask).IsEmptyModule(Code, level)) {
         auto* child = static_cast<TCodeNode*>(items->AddChild(Node, QString()));
         SetNodeProperties(child, false, Code, mask);
         IndexGroupChild(Node, child, mask);
@@ -253,7 +279,9 @@ TCodeNode* TfrmStdCodeTree::Build(TCodeNode* Node, const QString& Prefix, const 
             if (QString::compare(static_cast<TCodeNode*>(Node->Item(i))->Code, Code) >= 0)
                 before = Node->Item(i);
     auto* group = static_cast<TCodeNode*>(before ? items->Insert(before, QString()) : items->AddChild(Node, QString()));
-    SetNodeProperties(group, true, GetPrefix(Code, level + 1, mask) + ZeroTail(mask, level + 1), mask);
+    SetNodeProperties(group, true,
+                      GetPrefix(Code, level + 1, mask) + QString(LevelsOf(mask).TailLength(level + 1), QLatin1Char('0')),
+                      mask);
     IndexGroupChild(Node, group, mask);
     return Build(group, GetPrefix(group->Code, level + 1, mask), Code, mask);
 }

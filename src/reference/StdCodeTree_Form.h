@@ -21,6 +21,7 @@
 #include "Veskar/StdTreeReferenceForm.h"
 
 #include <QHash>
+#include <QVector>
 
 class TField;
 
@@ -36,6 +37,28 @@ public:
 
 // The mask arithmetic of the tree levels (level N is group N of the mask).
 namespace CodeTreeMask {
+// One mask's levels worked out once, for the many codes of a tree.
+class TMaskLevels
+{
+public:
+    explicit TMaskLevels(const QString& Mask = QString());
+    void Reset(const QString& Mask);
+    const QString& Mask() const { return FMask; }
+    // The positions before the N-th "." (all of them when the mask has fewer).
+    int PrefixLength(int Level) const;
+    // The positions after the N-th "." (no cap); 0 for N = 0 or past the dots.
+    int TailLength(int Level) const;
+    // Code has no digit below level Level + 1.
+    bool IsEmptyModule(const QString& Code, int Level) const;
+    // The code's positions without separators, padded with "0" to the mask.
+    QString Normalize(const QString& Code) const;
+
+private:
+    QString FMask;
+    int FPositions = 0;
+    QVector<int> FBefore{0, 0};
+};
+
 // The positions before the N-th "." (all of them when the mask has fewer); 0 for an empty mask.
 int PrefixLength(const QString& Mask, int Level);
 // A "0" for every position after the N-th "." (no cap); empty for an empty mask or N = 0.
@@ -101,12 +124,14 @@ private:
     // The first child of Node that is a group for Code at the children's level.
     TCodeNode* FindGroupChild(TCodeNode* Node, const QString& Code, const QString& Mask);
     void IndexGroupChild(TCodeNode* Parent, TCodeNode* Child, const QString& Mask);
+    const CodeTreeMask::TMaskLevels& LevelsOf(const QString& Mask);
 
     QString FSelected;
     int FLengthTreeMask = 0;
     QString FZeroCode = QStringLiteral("0");
     QString FClassificatorName;
     QString FTreeMask;
+    CodeTreeMask::TMaskLevels FLevels;
     // While the tree is built: per node, its group children by prefix.
     bool FBuilding = false;
     QHash<TCodeNode*, QHash<QString, TCodeNode*>> FGroups;

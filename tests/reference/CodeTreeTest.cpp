@@ -188,6 +188,7 @@ TEST_F(CodeTreeTest, PickingAndTheActionsFollowTheSelectedCode)
         EXPECT_EQ(Tree->OkAction->Enabled(), c.select) << c.code;
         EXPECT_EQ(Tree->EditAction->Enabled(), c.edit) << c.code;
         EXPECT_EQ(Tree->DeleteAction->Enabled(), c.del) << c.code;
+        EXPECT_FALSE(Tree->NewAction->Enabled()) << c.code;   // the tree adds no codes
     }
     TestHost().SysDMFixture().SetReferenceAccessMode("KCSR", TReferenceAccessMode::ramReadOnly);
     Tree->ActionList->updateActions();
@@ -235,11 +236,13 @@ TEST_F(CodeTreeTest, DeleteSendsEveryRecordBelowChildrenFirst)
     for (const auto& c : cases) {
         Select(c.code);
         TestHost().MessageBox().QueueAnswer(IDOK);
-        EXPECT_TRUE(Tree->DeleteRecord());
+        const int reads = TestHost().Server().FetchCount("KCSR");
+        Tree->DeleteAction->Execute();   // then the dictionary is read again
         ASSERT_EQ(TestHost().MessageBox().Calls().back().Text, QString::fromUtf8(c.question));
         EXPECT_EQ(TestHost().MessageBox().Calls().back().Flags, 0x31);
         EXPECT_TRUE(XmlEqual(TestHost().Server().LastRequest(), QString::fromUtf8(c.request)))
             << TestHost().Server().LastRequest().toStdString();
+        EXPECT_EQ(TestHost().Server().FetchCount("KCSR"), reads + 1);
     }
 
     // Declined: nothing is sent. A dictionary that is no reference names the element.

@@ -133,7 +133,7 @@ void TStdItemsTreeReferenceForm::NotifyEvent(IClientObject* Sender, uint32_t Eve
         return;
     // An editor the window opened reports back, or the host asks for a refresh.
     if ((EventCode == NE_CHILD_RESULT && Sender && Sender->QueryDocument()) || EventCode == NE_REFRESH) {
-        RefreshTree();
+        RefreshData();
         Processed = kProcessed;
     }
 }
@@ -303,12 +303,14 @@ void TStdItemsTreeReferenceForm::CloseActionExecute(TComponent*)
     close();
 }
 
-void TStdItemsTreeReferenceForm::RefreshActionExecute(TComponent*)
+void TStdItemsTreeReferenceForm::RefreshData()
 {
     if (TNDataStore* store = cds->DataStore(); store && !store->IsLocal())
         store->Refetch();
     RefreshTree();
 }
+
+void TStdItemsTreeReferenceForm::RefreshActionExecute(TComponent*) { RefreshData(); }
 
 void TStdItemsTreeReferenceForm::EditActionExecute(TComponent*)
 {
@@ -356,7 +358,7 @@ void TStdItemsTreeReferenceForm::NewActionUpdate(TComponent*)
 void TStdItemsTreeReferenceForm::DeleteActionExecute(TComponent*)
 {
     if (DeleteRecord())
-        RefreshTree();
+        RefreshData();
 }
 
 void TStdItemsTreeReferenceForm::DeleteActionUpdate(TComponent*)

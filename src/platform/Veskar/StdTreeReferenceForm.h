@@ -15,7 +15,7 @@
 //                     under the window's client object and hands it the element
 //   DeleteRecordQuery / DeleteRecord
 //                     the delete action runs DeleteRecord, and a true result
-//                     rebuilds the tree
+//                     reads the store again and rebuilds the tree
 //   CanSelectItem     whether a node may be chosen; OK positions cds on the
 //                     chosen node's record and closes the window with mrOk, and
 //                     the host reads the record through GetFieldValues
@@ -79,6 +79,9 @@ public:
     virtual bool HasSelectedRows();
 
     virtual void RefreshTree();
+    // The store read again (unless local), then RefreshTree: the refresh
+    // action, a true DeleteRecord, an editor's result and the host's refresh.
+    void RefreshData();
     virtual void ApplyFilter();
     virtual void InitNodesState();
     virtual void FormShow();
