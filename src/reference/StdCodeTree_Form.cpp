@@ -84,11 +84,17 @@ constexpr TColor VirtualColor = 0x808080;
 constexpr TColor VirtualSelectedColor = 0xC0C0C0;
 
 // The dictionary store of that name: the code dictionaries module's for a
-// budget, else the host's cache manager's; raises when there is none.
+// budget, else the host's cache manager's; nullptr when there is none.
+TNDataStore* FindDictionaryStore(const QString& Name, const QString& BudgetID)
+{
+    return BudgetID.isEmpty() ? (CacheManager ? CacheManager->FindStore(Name) : nullptr)
+                              : EnsureServiceDM()->FindStore(Name);
+}
+
+// The same; raises when there is none.
 TNDataStore* DictionaryStore(const QString& Name, const QString& BudgetID)
 {
-    TNDataStore* store = BudgetID.isEmpty() ? (CacheManager ? CacheManager->FindStore(Name) : nullptr)
-                                            : EnsureServiceDM()->FindStore(Name);
+    TNDataStore* store = FindDictionaryStore(Name, BudgetID);
     if (!store)
         throw ENError(QStringLiteral("Не найден справочник \"%1\"").arg(Name));
     return store;
@@ -446,11 +452,8 @@ void TStdCodeReference::InternalInit(const QString& InitText)
     const QString code = params.Values(CodeParam);
     const QString name = code.isEmpty() ? RefName() : code;
     const QString budget = params.Values(BudgetParam);
-    if (!DataStore()) {
-        TNDataStore* store = budget.isEmpty() ? (CacheManager ? CacheManager->FindStore(name) : nullptr)
-                                              : EnsureServiceDM()->FindStore(name);
-        SetDataStore(store);
-    }
+    if (!DataStore())
+        SetDataStore(FindDictionaryStore(name, budget));   // none: the framework's Init refuses
     if (!budget.isEmpty() && DataStore())
         ReadForBudget(DataStore(), budget);
     TStdReferenceObject::InternalInit(InitText);
