@@ -47,11 +47,15 @@ inline QStringList LineCells(int n, qint64 estimate)
     return {QString::number(n + 1), QString::number(estimate), QStringLiteral("1"), QString::number(1000 + n % 97),
             QStringLiteral("01%1").arg(n % 13, 2, 10, QLatin1Char('0')), QString::number(9000000 + n)};
 }
-// The same client with the limits by quarter and the year sum as its only amounts.
+// The same client with the limits by quarter and their sums as its only amounts
+// (a posted limits line writes the half-year, nine-month and year sums).
 inline void InstallLimitsClient(TTestHost& host)
 {
     InstallBudgetClient(host, {{QStringLiteral("ASSIGN_AMT%d"), QStringLiteral("Лимиты %s"), tkCurrentYear, false}},
-                        {{QStringLiteral("YEAR_AMT"), QStringLiteral("Лимиты на год"), 0, false}}, KeyFields);
+                        {{QStringLiteral("Q6MONTH_AMT"), QStringLiteral("Лимиты на полугодие"), 0, false},
+                         {QStringLiteral("Q9MONTH_AMT"), QStringLiteral("Лимиты на 9 месяцев"), 0, false},
+                         {QStringLiteral("YEAR_AMT"), QStringLiteral("Лимиты на год"), 0, false}},
+                        KeyFields);
 }
 
 // Line n's amount in each quarter, and its year amount (the four quarters and a unit).
