@@ -495,6 +495,10 @@ void TLineFrame::CancelEditing(bool NoConfirmation)
                != IDYES)
         return;
 
+    // A value typed and not yet posted is a local change too: the rebuilt line
+    // keeps its row ID, so the edit would otherwise be posted onto it.
+    if (cdsB->State() == dsEdit || cdsB->State() == dsInsert)
+        cdsB->Cancel();
     TControlsDisabled controls(cdsB);
     TStringList key;
     const bool haveKey = cdsB->Active() && !cdsB->IsEmpty();

@@ -246,9 +246,9 @@ TEST(LineGridDisplay, FooterTexts)
 class LineFrameDisplay : public LineFrameFixture
 {
 protected:
-    TLineFrame* Loaded(TEditMode mode)
+    TLineFrame* Loaded(TEditMode mode, const TOptions& options = {})
     {
-        TLineFrame* frame = NewFrame(mode);
+        TLineFrame* frame = NewFrame(mode, options);
         frame->RefreshData(EstimateID, false);
         return frame;
     }
@@ -340,6 +340,51 @@ TEST_F(LineFrameDisplay, ChangedCellIsBoldUntilTypedBack)
     EXPECT_TRUE(drawnBold());
     frame->cdsB->FieldByName("ASSIGN_AMT20")->SetText("100");
     EXPECT_FALSE(drawnBold());
+}
+
+// Only a new request line is coloured for differing from the inverse store; a
+// saved line that differs keeps the usual colours. The request flag is a field
+// the host adds to the line stores.
+TEST_F(LineFrameDisplay, NewRequestLinesDifferingFromTheInverseStoreAreBlue)
+{
+    const TKey keyC{13, "0104", "111"};
+    AddLine(5, KeyA, {{"ASSIGN_AMT20", "150"}, {"REQUEST_FLAG", "0"}});
+    AddLine(6, KeyB, {{"ASSIGN_AMT20", "150"}, {"REQUEST_FLAG", "1"}});
+    AddLine(7, keyC, {{"ASSIGN_AMT20", "100"}, {"REQUEST_FLAG", "1"}});
+    TOptions options;
+    options.UseInverseStore = true;
+    TLineFrame* frame = NewFrame(emAss, options);
+    for (TNDataStore* store : {frame->OriginStore, frame->EditingStore})
+        store->FieldData().Add("REQUEST_FLAG", dtLong);
+    frame->RefreshData(EstimateID, false);
+    for (const TKey& key : {KeyA, KeyB, keyC})
+        AddInverseLine(frame, key, {{"ASSIGN_AMT20", "100"}});
+
+    struct TCase
+    {
+        const char* Name;
+        qint64 ID;
+        TGridDrawState State;
+        TColor Font;
+    };
+    const TCase cases[] = {
+        {"saved line, differs", 5, {}, clWindowText},
+        {"saved line, differs, focused", 5, gdFocused, clHighlightText},
+        {"new request line, differs", 6, {}, clBlue},
+        {"new request line, differs, focused", 6, gdFocused, clHighlightText},
+        {"new request line, same amount", 7, {}, clWindowText},
+    };
+    TNColumn* column = Column(frame, "ASSIGN_AMT20");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(frame->cdsB->Locate("ID", Variant(c.ID)));
+        TFont font;
+        font.Color = clWindowText;
+        TColor background = clWindow;
+        frame->LineGridGetCellParams(frame->LineGrid, column, font, background, c.State);
+        EXPECT_EQ(font.Color, c.Font);
+        EXPECT_EQ(background, clWindow);
+    }
 }
 
 TEST_F(LineFrameDisplay, OffscreenRenderPaintsTheFlagIcons)

@@ -100,6 +100,69 @@ TEST_F(LineFrameEditing, SavedValueFromOutsideIsNeverOverwritten)
     EXPECT_FALSE(frame->IsFieldChange("ASSIGN_AMT20", 99));
 }
 
+// A host write into the store that leaves a compared field at its saved value
+// drops the mark; EDIT_FLAG is left as it was, and fields not compared keep theirs.
+TEST_F(LineFrameEditing, StoreChangeBackToTheSavedValueDropsTheMark)
+{
+    struct TCase
+    {
+        const char* Name;
+        TEditMode Mode;
+        QString Field;
+        QString Written;
+        bool Changed;
+    };
+    const TCase cases[] = {
+        {"the saved value written back", emLim, "PLAN_AMT31", "100", false},
+        {"the saved value in other digits", emLim, "PLAN_AMT31", "100.00", false},
+        {"another amount written", emLim, "PLAN_AMT31", "7", true},
+        {"a month not compared", emLim, "PLAN_AMT32", "100", true},
+        {"a mode without compared fields", emAss, "ASSIGN_AMT20", "100", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server().Table(LinesProvider)->Clear();
+        TLineFrame* frame = Loaded(c.Mode, {{c.Field, "100"}});
+        frame->SetCurrentMonthTerm(31);
+        Type(frame, c.Field, "5");
+        ASSERT_TRUE(Changed(frame, c.Field));
+        IXMLDOMDocument doc = CoDOMDocument::Create();
+        IXMLDOMElement row = doc.appendChild(doc.createElement("ROW"));
+        row.setAttribute(c.Field, c.Written);
+        frame->UpdateRow(frame->cdsB->RecordIndex(), row);
+        EXPECT_EQ(Changed(frame, c.Field), c.Changed);
+        EXPECT_EQ(EditFlag(frame), 1);
+    }
+}
+
+// A refetch or a cancel forgets every saved value: the reread line is edited
+// afresh, its first change saved and counted again.
+TEST_F(LineFrameEditing, RefetchAndCancelReleaseTheBuffers)
+{
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancel" : "refetch");
+        Server().Table(LinesProvider)->Clear();
+        TLineFrame* frame = Loaded(emAss, {{"ASSIGN_AMT20", "100"}});
+        Type(frame, "ASSIGN_AMT20", "150");
+        Type(frame, "ASSIGN_AMT20", "170");
+        ASSERT_TRUE(Changed(frame, "ASSIGN_AMT20"));
+        if (cancel)
+            frame->CancelEditing(true);
+        else
+            frame->RefreshData(EstimateID, false);
+        EXPECT_EQ(frame->cdsB->State(), dsBrowse);   // the pending 170 is dropped too
+        EXPECT_EQ(Value(frame, "ASSIGN_AMT20"), "100");
+        EXPECT_FALSE(Changed(frame, "ASSIGN_AMT20"));
+        EXPECT_EQ(EditFlag(frame), 0);
+        Type(frame, "ASSIGN_AMT20", "170");
+        EXPECT_EQ(frame->cdsB->State(), dsBrowse);
+        EXPECT_EQ(EditFlag(frame), 1);
+        Type(frame, "ASSIGN_AMT20", "100");
+        EXPECT_FALSE(Changed(frame, "ASSIGN_AMT20"));
+        EXPECT_EQ(EditFlag(frame), 0);
+    }
+}
+
 // ---- sums per mode --------------------------------------------------------------------------
 
 struct TSumCase
@@ -475,6 +538,37 @@ TEST_F(LineFrameEditing, ZeroAmountOfANewLineShowsInEditableColumnsOnly)
     }
 }
 
+// A zero amount of a saved line shows as "0.00" where the inverse store holds
+// another amount for the line; elsewhere the field's own text stands.
+TEST_F(LineFrameEditing, ZeroAmountDifferingFromTheInverseLineShows)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString Current;
+        QString Inverse;
+        bool WithInverseStore;
+        bool Shown;
+    };
+    const TCase cases[] = {
+        {"inverse amount", "0", "100", true, true},
+        {"inverse zero", "0", "0", true, false},
+        {"no inverse store", "0", "100", false, false},
+        {"empty amount", "", "100", true, false},   // not the zero amount "0"
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server().Table(LinesProvider)->Clear();
+        TOptions options;
+        options.UseInverseStore = c.WithInverseStore;
+        TLineFrame* frame = Loaded(emAss, {{"ASSIGN_AMT20", c.Current}}, options);
+        if (c.WithInverseStore)
+            AddInverseLine(frame, KeyA, {{"ASSIGN_AMT20", c.Inverse}});
+        TField* field = Field(frame, "ASSIGN_AMT20");
+        EXPECT_EQ(field->DisplayText(), c.Shown ? "0.00" : field->FormatValue(field->Value(), true));
+    }
+}
+
 // ---- difference from the inverse store ----------------------------------------------------
 
 TEST_F(LineFrameEditing, ReqLineDiffComparesWithTheInverseLine)
@@ -499,19 +593,8 @@ TEST_F(LineFrameEditing, ReqLineDiffComparesWithTheInverseLine)
         TOptions options;
         options.UseInverseStore = true;
         TLineFrame* frame = Loaded(emAss, {{"ASSIGN_AMT20", c.Current}}, options);
-        TNDataStore* inverse = frame->InverseStore;
-        for (const QString& name : LineKeyFields())
-            if (!inverse->FieldData().Find(name))
-                inverse->FieldData().Add(name, dtString, 20);
-        inverse->Open();
-        if (c.InInverse) {
-            TNRow row(size_t(inverse->FieldCount()));
-            row[size_t(inverse->GetFieldIndex("RECIPIENT_ID"))] = "11";
-            row[size_t(inverse->GetFieldIndex("KFSR_CODE"))] = "0102";
-            row[size_t(inverse->GetFieldIndex("KVR_CODE"))] = "851";
-            row[size_t(inverse->GetFieldIndex("ASSIGN_AMT20"))] = c.Inverse;
-            inverse->AddRow(row);
-        }
+        // Without its counterpart the inverse store holds another line only.
+        AddInverseLine(frame, c.InInverse ? KeyA : KeyB, {{"ASSIGN_AMT20", c.Inverse}});
         EXPECT_EQ(frame->HasReqLineDiff("ASSIGN_AMT20", false), c.Diff);
         // Only new request lines count when asked so (no REQUEST_FLAG here).
         EXPECT_FALSE(frame->HasReqLineDiff("ASSIGN_AMT20", true));

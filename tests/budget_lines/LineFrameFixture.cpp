@@ -95,6 +95,29 @@ TLineFrame* LineFrameFixture::NewFrame(TEditMode mode, const TOptions& options)
     return FFrames.back().get();
 }
 
+void LineFrameFixture::AddInverseLine(TLineFrame* frame, const TKey& key, TCells cells)
+{
+    TNDataStore* inverse = frame->InverseStore;
+    if (!inverse->Active()) {
+        for (const QString& name : LineFixture::LineKeyFields())
+            if (!inverse->FieldData().Find(name))
+                inverse->FieldData().Add(name, dtString, 20);
+        inverse->Open();
+    }
+    TNRow row(size_t(inverse->FieldCount()));
+    auto set = [&](const QString& field, const QString& value) {
+        const int index = inverse->GetFieldIndex(field);
+        ASSERT_GE(index, 0) << field.toStdString();
+        row[size_t(index)] = value;
+    };
+    set(QStringLiteral("RECIPIENT_ID"), QString::number(key.Recipient));
+    set(QStringLiteral("KFSR_CODE"), key.Kfsr);
+    set(QStringLiteral("KVR_CODE"), key.Kvr);
+    for (const auto& [field, value] : cells)
+        set(field, value);
+    inverse->AddRow(row);
+}
+
 int LineFrameFixture::FindLine(TNDataStore* store, const TKey& key)
 {
     int record = -1;

@@ -115,6 +115,10 @@ protected:
     TLineFrame* NewFrame(TEditMode mode, const TOptions& options);
     TLineFrame* NewFrame(TEditMode mode) { return NewFrame(mode, TOptions()); }
 
+    // A line of the frame's inverse store (opened with the key fields first
+    // when it is closed); cells name fields the store has.
+    static void AddInverseLine(TLineFrame* frame, const TKey& key, TCells cells);
+
     // The record of the editing store whose key is key; -1 when none.
     static int FindLine(TNDataStore* store, const TKey& key);
     // A cell's text ("" for Null); an amount in the canonical text.
