@@ -15,6 +15,7 @@
 #include "controls/Menus.h"
 #include "documents/ExDocSpawn.h"
 #include "reference/PlanDoc_Utils.h"
+#include "rtl/DateTime.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -251,9 +252,10 @@ void TExDocListForm::SetDataStoreParams(TNDataStore* Store)
 void TExDocListForm::cdsCalcFields(TNDataSet* DataSet)
 {
     TExpDocListForm::cdsCalcFields(DataSet);
+    const TField* date = DataSet->FieldByName(QStringLiteral("DIRECTION_DATE"));
     DataSet->FieldByName(QStringLiteral("DirectionData"))
         ->SetAsString(Docutils::GetDirectionData(DataSet->FieldByName(QStringLiteral("DIRECTION_NUMBER"))->AsString(),
-                                                 DataSet->FieldByName(QStringLiteral("DIRECTION_DATE"))->AsString(),
+                                                 date->IsNull() ? QString() : DateToStr(date->AsDateTime()),
                                                  DataSet->FieldByName(QStringLiteral("DIRECTION_CAPTION"))->AsString()));
     const qint64 lines = DataSet->FieldByName(QStringLiteral("LINE_COUNT"))->AsLargeInt();
     cdsLineMarker->SetAsInteger(lines <= 1 ? -1 : act_HeadersMode->Checked() ? 0 : 1);
