@@ -13,6 +13,7 @@
 #include "host/demo/LinesPasteDemo.h"
 #include "host/demo/LinesGridWindow.h"
 #include "host/demo/CodeTreeDemo.h"
+#include "host/demo/NoticeDemo.h"
 #include "host/demo/PlanningDemo.h"
 #include "host/demo/PluginLoader.h"
 #include "host/demo/SampleBudget.h"
@@ -24,6 +25,7 @@
 #include "services/Guard.h"
 #include "Veskar/StdCachedDM.h"
 #include "budget_lines/ExpBudgetLine_Frame.h"
+#include "documents/ExDocDoc_Form.h"
 #include "reference/Planning_DM.h"
 #include "reference/Service_DM.h"
 
@@ -170,8 +172,19 @@ int main(int argc, char** argv)
     BlankDemo::PrintSampleBlank(QStringLiteral(QUARN2_SAMPLE_DIR), out);
     for (auto& editor : BudgetCodeDemo::Run(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), out))
         windows.push_back(std::move(editor));
-    for (auto& editor : BudgetCodeDemo::RunNotice(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), out))
+    NoticeDemo::AnswerSpawns(server);
+    for (auto& editor : BudgetCodeDemo::RunNotice(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), out)) {
+        if (auto* notice = dynamic_cast<TExDocDocForm*>(editor.get()))
+            NoticeDemo::SpawnFromEditor(*notice, server, out);
         windows.push_back(std::move(editor));
+    }
+    {
+        QString error;
+        if (auto list = NoticeDemo::RunList(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), out, &error))
+            windows.push_back(std::move(list));
+        else
+            out << "Список уведомлений не показан: " << error << Qt::endl;
+    }
 
     {
         QString error;

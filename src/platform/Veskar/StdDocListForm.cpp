@@ -86,10 +86,11 @@ TStdDocListForm::TStdDocListForm(TComponent* owner, QWidget* parent) : TStdListF
     fltr_DocNumber = MakeLineEdit(pnl_StdListFilter, QStringLiteral("fltr_DocNumber"));
     lbl_Amount = MakeLabel(pnl_StdListFilter, QStringLiteral("lbl_Amount"), QStringLiteral("Сумма от:"));
     fltr_AmountMin = MakeLineEdit(pnl_StdListFilter, QStringLiteral("fltr_AmountMin"));
+    lbl_AmountTo = MakeLabel(pnl_StdListFilter, QStringLiteral("lbl_AmountTo"), QStringLiteral("до:"));
     fltr_AmountMax = MakeLineEdit(pnl_StdListFilter, QStringLiteral("fltr_AmountMax"));
     for (QWidget* w : std::initializer_list<QWidget*>{lbl_DateFrom, fltr_DateFrom, lbl_DateTo, fltr_DateTo,
                                                       lbl_Status, fltr_Status, lbl_DocNumber, fltr_DocNumber,
-                                                      lbl_Amount, fltr_AmountMin, fltr_AmountMax})
+                                                      lbl_Amount, fltr_AmountMin, lbl_AmountTo, fltr_AmountMax})
         row->addWidget(w);
     row->addStretch(1);
     for (QWidget* w : std::initializer_list<QWidget*>{fltr_DateFrom, fltr_DateTo, fltr_Status, fltr_DocNumber,

@@ -70,6 +70,7 @@ public:
     QLineEdit* fltr_DocNumber = nullptr;
     QLabel* lbl_Amount = nullptr;
     QLineEdit* fltr_AmountMin = nullptr;
+    QLabel* lbl_AmountTo = nullptr;
     QLineEdit* fltr_AmountMax = nullptr;
     TAction* actFetchAll = nullptr;
     QLabel* lbl_RecordCount = nullptr;

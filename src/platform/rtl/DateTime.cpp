@@ -227,23 +227,52 @@ QString DateTimeToStoreStr(TDateTime value)
     return DateTimeToQDateTime(value).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
+namespace {
+
+// The digits of Text[From, From + Count) as a number; -1 when any is no digit.
+int Digits(QStringView Text, int From, int Count)
+{
+    int value = 0;
+    for (int i = From; i < From + Count; ++i) {
+        const char16_t c = Text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
 bool TryStoreStrToDateTime(const QString& text, TDateTime& value)
 {
-    const QString trimmed = text.trimmed();
+    // Parsed by hand: every date cell of a provider read comes through here,
+    // and the store's text has no time zone to apply.
+    const QStringView trimmed = QStringView(text).trimmed();
     if (trimmed.isEmpty()) {
         value = TDateTime();
         return true;
     }
-    QDateTime dt = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
-        if (!d.isValid())
+    const qsizetype length = trimmed.size();
+    if (length != 10 && length != 19 && length != 23)
+        return false;
+    if (trimmed[4] != u'-' || trimmed[7] != u'-')
+        return false;
+    const QDate date(Digits(trimmed, 0, 4), Digits(trimmed, 5, 2), Digits(trimmed, 8, 2));
+    if (Digits(trimmed, 0, 4) < 0 || !date.isValid())
+        return false;
+    int msecs = 0;
+    if (length > 10) {
+        if (trimmed[10] != u'T' || trimmed[13] != u':' || trimmed[16] != u':')
             return false;
-        value = QDateToDateTime(d);
-        return true;
+        const int ms = length == 23 ? Digits(trimmed, 20, 3) : 0;
+        if (length == 23 && trimmed[19] != u'.')
+            return false;
+        const QTime time(Digits(trimmed, 11, 2), Digits(trimmed, 14, 2), Digits(trimmed, 17, 2), ms);
+        if (!time.isValid())
+            return false;
+        msecs = time.msecsSinceStartOfDay();
     }
-    value = QDateTimeToDateTime(dt);
+    value = Encode(Epoch().daysTo(date), msecs);
     return true;
 }

@@ -197,6 +197,18 @@ TEST_F(DateTimeTest, DaysTextsAndShortFormat)
     EXPECT_EQ(DateTimeToQDateTime(dt), QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10)));
     EXPECT_EQ(DateTimeToStoreStr(TDateTime()), "");
     EXPECT_FALSE(TryStoreStrToDateTime("05.03.2024", back));
+    // The store's text forms, read by hand.
+    const std::pair<const char*, const char*> storeTexts[] = {
+        {" 2024-03-05 ", "2024-03-05T00:00:00"}, {"2024-03-05T13:45:10.250", "2024-03-05T13:45:10"},
+        {"2024-02-30", nullptr}, {"2024-03-05T25:00:00", nullptr}, {"2024-3-5", nullptr},
+        {"+024-03-05", nullptr}, {"2024-03-05 13:45:10", nullptr}, {"2024-03-05T13:45:10.2", nullptr}};
+    for (const auto& [text, expected] : storeTexts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(TryStoreStrToDateTime(text, back), expected != nullptr);
+        if (expected) {
+            EXPECT_EQ(DateTimeToStoreStr(back), expected);
+        }
+    }
 
     // Before the epoch the time of day stays a positive fraction.
     const TDateTime early = QDateTimeToDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
