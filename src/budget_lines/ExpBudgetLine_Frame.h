@@ -353,7 +353,7 @@ public:
     // ---- properties
     bool ChangeMode() const { return FChangeMode; }
     IClientObject* Obj() const { return FObj; }
-    IClientObject* GetObj() const { return FObj; }
+    IClientObject* GetObj() const override { return FObj; }
     TEditMode EditMode() const { return FEditMode; }
     int CurrentYearTerm() const { return FCurrentYearTerm; }
     void SetCurrentYearTerm(int Value);

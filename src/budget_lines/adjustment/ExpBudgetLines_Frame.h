@@ -99,7 +99,7 @@ public:
 
     // ---- parameters and refresh
     const QString& Params() const { return FParams; }
-    IClientObject* GetObj() const { return FObj; }
+    IClientObject* GetObj() const override { return FObj; }
     TStdCustomForm* OwnerForm() const { return FForm; }
     bool DelayedRefresh() const { return FDelayedRefresh; }
     void SetDelayedRefresh(bool Value);
