@@ -10,6 +10,7 @@
 #include "Quarn2Veskar/Quarnconst.h"
 #include "Veskar/ClientObject.h"
 #include "Veskar/Docprocessing.h"
+#include "Veskar/StdDocListForm.h"
 #include "Veskar/SysDM.h"
 #include "controls/Menus.h"
 #include "rtl/Exceptions.h"
@@ -102,6 +103,12 @@ TfrmLineDocumentStdList::TfrmLineDocumentStdList(TComponent* owner, QWidget* par
     QAction* btn_ReportDocs = ToolBar->addAction(actUniReportList->Caption());
     btn_ReportDocs->setObjectName(QStringLiteral("btn_ReportDocs"));
     new TActionLink(actUniReportList, btn_ReportDocs, false);
+
+    RecarryAction = new TAction(this);
+    RecarryAction->SetName(QStringLiteral("RecarryAction"));
+    RecarryAction->SetCaption(QStringLiteral("Перезакат проводок"));
+    RecarryAction->SetActionList(ListActions);
+    RecarryAction->OnExecute = [this](TComponent* sender) { RecarryActionExecute(sender); };
 
     QvExcelRep = new TQvExcelRep(this);
     QvExcelRep->SetName(QStringLiteral("QvExcelRep"));
@@ -462,14 +469,27 @@ void TfrmLineDocumentStdList::PopupMenuPopup(TComponent*)
         return item;
     };
     if (!cds->IsEmpty()) {
-        // The document actions of the rows are the framework's document list's;
-        // opening the row's document is the one this window has of its own.
-        add(EditAction->Caption(), QString(), EditAction);
+        TStdDocListForm::fillMenuActions(PopupMenu, cds, Grid->SelectedRows(), nullptr, EditAction, RecarryAction,
+                                         nullptr, nullptr, -1, [this](TComponent* sender) { MenuItemClick(sender); },
+                                         QStringLiteral("ID"));
         add(QStringLiteral("-"), QString(), nullptr);
     }
     add(QStringLiteral("&Обновить список"), QStringLiteral("Обновить список"), RefreshAction);
     add(QStringLiteral("&Настроить список..."), QString(), SetupAction);
 }
+
+void TfrmLineDocumentStdList::MenuItemClick(TComponent* Sender)
+{
+    auto* item = dynamic_cast<TMenuItem*>(Sender);
+    if (!item)
+        return;
+    TStdDocListForm::makeAsyncActions(
+        this, item->Name(), item->Caption(), cds, Grid, -1,
+        [this](const IXMLDOMElement& element, std::exception_ptr& error) { AfterExecDocXML(element, error); }, GetObj(),
+        QStringLiteral("ID"), QStringLiteral("VERSION"), 0);
+}
+
+void TfrmLineDocumentStdList::RecarryActionExecute(TComponent*) { TStdDocListForm::Recarry(Grid, cds, this); }
 
 void TfrmLineDocumentStdList::GridGetCellParams(TComponent*, TNColumn* Column, TFont& AFont, TColor&,
                                                 TGridDrawState State)

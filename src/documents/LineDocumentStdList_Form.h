@@ -64,6 +64,9 @@ public:
     void edtCarryDateFromClick(TComponent* Sender);
     void edtCarryDateToClick(TComponent* Sender);
     void PopupMenuPopup(TComponent* Sender);
+    // A document action item of the popup: the framework runs it on the selected rows.
+    void MenuItemClick(TComponent* Sender);
+    void RecarryActionExecute(TComponent* Sender);
     void GridGetCellParams(TComponent* Sender, TNColumn* Column, TFont& AFont, TColor& Background,
                            TGridDrawState State);
     void actUniReportListExecute(TComponent* Sender);
@@ -81,6 +84,7 @@ public:
     QLabel* Label2 = nullptr;
     TNDateEdit* edtCarryDateTo = nullptr;
     TAction* actUniReportList = nullptr;
+    TAction* RecarryAction = nullptr;
     TQvExcelRep* QvExcelRep = nullptr;
 
     TField* cdsID = nullptr;

@@ -9,6 +9,8 @@
 #include "Brondal/NDataStore.h"
 #include "Quarn2Veskar/Quarnconst.h"
 #include "Veskar/Docprocessing.h"
+#include "Veskar/SysDM.h"
+#include "controls/Menus.h"
 #include "host/testing/TestHost.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -312,6 +314,58 @@ TEST_F(LineDocumentListTest, RegisterJobCarriesTheSelectedRowsAndRunsTheTemplate
     TestHost().Server().AnswerNext(QStringLiteral("REP_ARMDOCSREESTR"), EmulatedServer::ErrorAnswer(QStringLiteral("Отчет недоступен")));
     EXPECT_EQ(MessageOf([&] { Form->actUniReportListExecute(nullptr); }), QStringLiteral("Отчет недоступен"));
     EXPECT_EQ(Reports.Runs.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The popup's document actions: those granted to every selected row, run on
+// them as one request; re-posting the same way; the list read again after.
+TEST_F(LineDocumentListTest, DocumentActionsOfThePopupRunOnTheSelectedRows)
+{
+    TSysDM& sys = TestHost().SysDMFixture();
+    for (const TDocumentRightInfo& right : std::initializer_list<TDocumentRightInfo>{
+             {14, 10, "edit"}, {14, 10, "sign"}, {14, 10, "carry"}, {15, 9, "sign"}})
+        sys.AddDocumentRight(right);
+    sys.SetDocumentActionCaption("sign", "Подписать");
+    InitOpen(QStringLiteral("PROVIDER=EXPBLINESDOCS,PARENT_DOC=1"));
+    const auto select = [this](std::initializer_list<qint64> ids) {
+        Form->Grid->SelectedRows().Clear();
+        for (qint64 id : ids) {
+            ASSERT_TRUE(Form->cds->Locate(QStringLiteral("ID"), Variant(id)));
+            Form->Grid->SelectedRows().SetCurrentRowSelected(true);
+        }
+    };
+    const auto captions = [this] {
+        QStringList list;
+        for (int i = 0; i < Form->PopupMenu->Items()->Count(); ++i)
+            list << Form->PopupMenu->Items()->Items(i)->Caption();
+        return list;
+    };
+
+    select({1, 3});
+    Form->PopupMenu->PreparePopup();
+    EXPECT_EQ(captions().mid(0, 4), (QStringList{Form->EditAction->Caption(), "Перезакат проводок", "Подписать", "-"}));
+    select({1});
+    Form->PopupMenu->PreparePopup();
+    EXPECT_EQ(captions().mid(2, 2), (QStringList{"Подписать", "carry"}));
+
+    select({1, 3});
+    Form->PopupMenu->PreparePopup();
+    const int fetches = TestHost().Server().FetchCount(QStringLiteral("EXPBLINESDOCS"));
+    Form->PopupMenu->Items()->Find(QStringLiteral("Подписать"))->Click();
+    EXPECT_EQ(TestHost().Server().LastRequest(),
+              R"(<TASK><DOCUMENT action="sign" class="14" ID="1"/><DOCUMENT action="sign" class="15" ID="3"/></TASK>)");
+    EXPECT_EQ(TestHost().Server().FetchCount(QStringLiteral("EXPBLINESDOCS")), fetches + 1);
+    EXPECT_FALSE(Form->Grid->SelectedRows().HasSelection());
+
+    // Re-posting the current row; a refusal is reported and the list still read again.
+    ASSERT_TRUE(Form->cds->Locate(QStringLiteral("ID"), Variant(qint64(2))));
+    TestHost().Server().AnswerNext(QStringLiteral("TASK"), EmulatedServer::ErrorAnswer(QStringLiteral("Период закрыт")));
+    EXPECT_EQ(MessageOf([this] { Form->RecarryAction->Execute(); }), QStringLiteral("Период закрыт"));
+    EXPECT_EQ(TestHost().Server().LastRequest(), R"(<TASK><DOCUMENT action="recarry" class="14" ID="2"/></TASK>)");
+    EXPECT_EQ(TestHost().Server().FetchCount(QStringLiteral("EXPBLINESDOCS")), fetches + 2);
 }
 
 } // namespace

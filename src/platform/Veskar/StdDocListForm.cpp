@@ -1,6 +1,7 @@
 #include "Veskar/StdDocListForm.h"
 
 #include "Brondal/DateEdit.h"
+#include "Brondal/GridSelection.h"
 #include "Brondal/Nerror.h"
 #include "Brondal/NDBGrid.h"
 #include "Brondal/NDataSet.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <set>
 
 namespace {
 
@@ -37,6 +39,33 @@ QString AmountParam(const QLineEdit* Edit, const QString& Caption)
     if (!TryStrToCurr(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), value))
         throw ENError(QStringLiteral("Неверная сумма в фильтре \"%1\": \"%2\"").arg(Caption, Edit->text()), -1);
     return CurrToStr(value);
+}
+
+// The rows an action works on: the selected ones in selection order, else the current one.
+std::vector<int> ActionRows(TNDataSet* DataSet, const TBMListEh& SelectedRows)
+{
+    std::vector<int> rows;
+    if (!DataSet->Active() || DataSet->IsEmpty())
+        return rows;
+    if (!SelectedRows.HasSelection()) {
+        rows.push_back(DataSet->RowOfRowID(DataSet->Bookmark()));
+        return rows;
+    }
+    for (TBookmark bookmark : SelectedRows.Bookmarks())
+        if (const int row = DataSet->RowOfRowID(DataSet->BookmarkToRowID(bookmark)); row >= 0)
+            rows.push_back(row);
+    return rows;
+}
+
+QString RowText(TNDataSet* DataSet, int Row, const QString& FieldName)
+{
+    const TField* field = DataSet->FindField(FieldName);
+    return field ? VarToStr(DataSet->RowValue(Row, field)) : QString();
+}
+
+qint64 RowClass(TNDataSet* DataSet, int Row, qint64 ClassID)
+{
+    return ClassID != -1 ? ClassID : RowText(DataSet, Row, QStringLiteral("DOCUMENTCLASS_ID")).toLongLong();
 }
 
 QLabel* MakeLabel(QWidget* Panel, const QString& Name, const QString& Text)
@@ -253,4 +282,91 @@ void TStdDocListForm::EditActionExecute(TComponent*)
         return;
     const qint64 documentClass = classID && !classID->IsNull() ? classID->AsLargeInt() : GetClassNum();
     Docprocessing::DocShow(id->AsLargeInt(), documentClass, QString(), GetObj());
+}
+
+void TStdDocListForm::fillMenuActions(TPopupMenu* Menu, TNDataSet* DataSet, const TBMListEh& SelectedRows,
+                                      TCustomAction* A1, TCustomAction* EditAction, TCustomAction* RecarryAction,
+                                      TCustomAction* A4, TCustomAction* A5, qint64 ClassID,
+                                      const TNotifyEvent& OnClick, const QString& KeyField)
+{
+    TMenuItem* items = Menu->Items();
+    for (TCustomAction* action : {A1, EditAction, RecarryAction, A4, A5})
+        if (action) {
+            auto* item = new TMenuItem(Menu);
+            item->SetAction(action);
+            items->Add(item);
+        }
+    // The rights every row has, kept in the order of the rights.
+    std::vector<const TDocumentRightInfo*> granted;
+    bool first = true;
+    for (const int row : ActionRows(DataSet, SelectedRows)) {
+        if (RowText(DataSet, row, KeyField).isEmpty())
+            continue;
+        const qint64 classID = RowClass(DataSet, row, ClassID);
+        const qint64 status = RowText(DataSet, row, QStringLiteral("DISPSTATUS_ID")).toLongLong();
+        std::set<QString> names;
+        for (const TDocumentRightInfo& right : SysDM->DocumentRights())
+            if (right.DocumentClassID == classID && right.DispStatusID == status)
+                names.insert(right.Name);
+        if (first) {
+            std::set<QString> seen;
+            for (const TDocumentRightInfo& right : SysDM->DocumentRights())
+                if (names.count(right.Name) && seen.insert(right.Name).second)
+                    granted.push_back(&right);
+            first = false;
+        } else {
+            granted.erase(std::remove_if(granted.begin(), granted.end(),
+                                         [&](const TDocumentRightInfo* right) { return !names.count(right->Name); }),
+                          granted.end());
+        }
+    }
+    for (const TDocumentRightInfo* right : granted) {
+        if (right->Name == QLatin1String("insert") || right->Name == QLatin1String("edit")
+            || right->Name == QLatin1String("view"))
+            continue;
+        auto* item = new TMenuItem(Menu);
+        item->SetName(right->Name);
+        item->SetCaption(SysDM->DocumentActionCaption(right->Name));
+        item->OnClick = OnClick;
+        items->Add(item);
+    }
+}
+
+void TStdDocListForm::makeAsyncActions(TStdCustomForm*, const QString& ItemName, const QString&, TNDataSet* DataSet,
+                                       TNDBGrid* Grid, qint64 ClassID, const TDocActionDone& OnDone,
+                                       IClientObject* Obj, const QString& KeyField, const QString& VersionField, int)
+{
+    const std::vector<int> rows = ActionRows(DataSet, Grid->SelectedRows());
+    if (rows.empty())
+        return;
+    IXMLDOMDocument doc = CoDOMDocument::Create();
+    IXMLDOMElement task = doc.appendChild(doc.createElement(QStringLiteral("TASK")));
+    const bool withVersion = DataSet->FindField(VersionField) != nullptr;
+    for (const int row : rows) {
+        IXMLDOMElement document = task.appendChild(doc.createElement(QStringLiteral("DOCUMENT")));
+        document.setAttribute(QStringLiteral("action"), ItemName);
+        document.setAttribute(QStringLiteral("class"), QString::number(RowClass(DataSet, row, ClassID)));
+        document.setAttribute(QStringLiteral("ID"), RowText(DataSet, row, KeyField));
+        if (withVersion)
+            document.setAttribute(QStringLiteral("VERSION"), RowText(DataSet, row, VersionField));
+    }
+    std::exception_ptr error;
+    try {
+        Docprocessing::ExecXMLProcessDocResult(task, Obj, dpShowMessages);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    Grid->SelectedRows().Clear();
+    if (OnDone)
+        OnDone(task, error);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TStdDocListForm::Recarry(TNDBGrid* Grid, TNDataSet* DataSet, TStdCustomForm* Form)
+{
+    makeAsyncActions(
+        Form, QStringLiteral("recarry"), QStringLiteral("Перезакат проводок"), DataSet, Grid, -1,
+        [Form](const IXMLDOMElement& element, std::exception_ptr& error) { Form->AfterExecDocXML(element, error); },
+        Form->GetObj(), QStringLiteral("ID"), QStringLiteral("VERSION"), 0);
 }

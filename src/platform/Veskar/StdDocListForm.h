@@ -19,10 +19,31 @@
 // Paging: the store reads its packet size of rows at a time; the record count
 // shows the rows read of the server's RECORD_COUNT, and actFetchAll reads the
 // rest.
+//
+// Document actions of a list's rows (class routines, for any list window):
+//   fillMenuActions  appends the given actions, then one item per document
+//                    action that SysDM's document rights grant to the class and
+//                    status of every selected row (the current row when none
+//                    is selected), in the rights' order; "insert", "edit" and
+//                    "view" are the list's own actions. An item's name is the
+//                    right's name, its caption SysDM's caption of it.
+//   makeAsyncActions runs one of them on the same rows as one request,
+//                    <TASK><DOCUMENT action=".." class=".." ID=".." VERSION=".."/>...</TASK>
+//                    (VERSION when the data set has the field), through document
+//                    processing; the result or the failure goes to OnDone,
+//                    which may clear the failure, at once; the selection is cleared.
+//   Recarry          the same with the action "recarry", done by the form's
+//                    AfterExecDocXML.
+// ClassID -1 takes each row's DOCUMENTCLASS_ID; another value stands for every row.
 
 #include "Veskar/StdListForm.h"
 
+#include <exception>
+#include <functional>
+
 class QHBoxLayout;
+class TBMListEh;
+class TCustomAction;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -57,6 +78,17 @@ public:
     // Opens the current row's document (DocShow with ID and DOCUMENTCLASS_ID).
     virtual void EditActionExecute(TComponent* Sender);
     void actFetchAllExecute(TComponent* Sender);
+
+    using TDocActionDone = std::function<void(const IXMLDOMElement& Element, std::exception_ptr& E)>;
+    static void fillMenuActions(TPopupMenu* Menu, TNDataSet* DataSet, const TBMListEh& SelectedRows,
+                                TCustomAction* A1, TCustomAction* EditAction, TCustomAction* RecarryAction,
+                                TCustomAction* A4, TCustomAction* A5, qint64 ClassID, const TNotifyEvent& OnClick,
+                                const QString& KeyField);
+    static void makeAsyncActions(TStdCustomForm* ContainingForm, const QString& ItemName, const QString& ItemCaption,
+                                 TNDataSet* DataSet, TNDBGrid* Grid, qint64 ClassID, const TDocActionDone& OnDone,
+                                 IClientObject* Obj, const QString& KeyField, const QString& VersionField,
+                                 int Options);
+    static void Recarry(TNDBGrid* Grid, TNDataSet* DataSet, TStdCustomForm* Form);
 
     // Components.
     TField* cdsDocStatus_Name = nullptr;

@@ -258,6 +258,7 @@ void TSysDM::Clear()
     FStatuses.clear();
     FDocumentRights.clear();
     FOperTypes.clear();
+    FActionCaptions.clear();
     for (int table = 0; table < tTableCount; ++table)
         Changed(TTable(table));
 }

@@ -8,6 +8,7 @@
 
 #include "rtl/Component.h"
 
+#include <QHash>
 #include <QString>
 #include <array>
 #include <map>
@@ -95,6 +96,9 @@ public:
     const std::vector<TDocumentStatusInfo>& DocumentStatuses() const { return FStatuses; }
     void AddDocumentRight(const TDocumentRightInfo& info);
     const std::vector<TDocumentRightInfo>& DocumentRights() const { return FDocumentRights; }
+    // What a menu shows for a document action ("sign"); the name itself when unset.
+    void SetDocumentActionCaption(const QString& Name, const QString& Caption) { FActionCaptions[Name] = Caption; }
+    QString DocumentActionCaption(const QString& Name) const { return FActionCaptions.value(Name, Name); }
     bool HasDocumentRight(qint64 DocumentClassID, qint64 DispStatusID, const QString& Name) const;
 
     // Replaces the caption of an operation type already there.
@@ -133,6 +137,7 @@ private:
     std::vector<TDocumentStatusInfo> FStatuses;
     std::vector<TDocumentRightInfo> FDocumentRights;
     std::vector<TOperTypeInfo> FOperTypes;
+    QHash<QString, QString> FActionCaptions;
     std::array<std::unique_ptr<TView>, tTableCount> FViews;
 };
 
