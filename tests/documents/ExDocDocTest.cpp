@@ -12,6 +12,7 @@
 #include "host/testing/TestClientTree.h"
 #include "host/testing/TestHost.h"
 #include "tests/documents/EstimateFixture.h"
+#include "tests/documents/NoticeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,7 @@ class ExDocDocTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BudgetClientSetup::Install(2026, {"RECIPIENT_ID", "KFSR_CODE", "KVR_CODE"});
-        Budgetcodeutils::SetCodeType("KFSR", "22", "КФСР");
-        Budgetcodeutils::SetCodeType("KVR", "3", "КВР");
-        Budget_dm::SetProfile("EXPENSE_KBK_ONLY", {"KFSR_CODE", "KVR_CODE"});
-        Budget_dm::SetProfile("EXPENSE_KBK", {"KFSR_CODE", "KVR_CODE"});
+        InstallNoticeClient();
         AddEstimateRow(Host.Server(), {{"ID", "101"}, {"ESTKIND_ID", "2"}, {"ORG_ID", "5"}});
         AddEstimateRow(Host.Server(), {{"ID", "102"}, {"ESTKIND_ID", "2"}, {"ORG_ID", "6"}});
         AddEstimateRow(Host.Server(), {{"ID", "103"}, {"ESTKIND_ID", "2"}});
@@ -57,8 +54,7 @@ protected:
     void TearDown() override
     {
         TComponent::Free(Form);
-        BudgetClientSetup::Reset();
-        Budgetcodeutils::ClearCodeTypes();
+        ResetNoticeClient();
     }
     TExDocDocForm* Open(const QString& xml, int classNum = 15)
     {

@@ -17,6 +17,7 @@
 #include "host/testing/TestHost.h"
 #include "rtl/DateTime.h"
 #include "tests/documents/EstimateFixture.h"
+#include "tests/documents/NoticeFixture.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -27,10 +28,7 @@ class ExDocListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BudgetClientSetup::Install(2026, {"RECIPIENT_ID", "KFSR_CODE", "KVR_CODE"});
-        Budgetcodeutils::SetCodeType("KFSR", "22", "КФСР");
-        Budgetcodeutils::SetCodeType("KVR", "3", "КВР");
-        Budget_dm::SetProfile("EXPENSE_KBK", {"KFSR_CODE", "KVR_CODE"});
+        InstallNoticeClient();
         SysDM->AddDocumentStatus({14, 2, QStringLiteral("Утверждён")});
         SysDM->AddOperType({5, QStringLiteral("Выделение")});
         AddEstimateRow(Host.Server(), {{"ID", "101"}, {"CAPTION", "Бланк школы"}});
@@ -50,8 +48,7 @@ protected:
     void TearDown() override
     {
         TComponent::Free(Form);
-        BudgetClientSetup::Reset();
-        Budgetcodeutils::ClearCodeTypes();
+        ResetNoticeClient();
     }
     QString Sent(const char* param) { return Host.Server().LastFetch("EXDOC")->Param(QString::fromLatin1(param)); }
     bool Locate(qint64 id, qint64 line)

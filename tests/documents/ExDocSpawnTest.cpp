@@ -17,6 +17,7 @@
 #include "host/testing/TestClientTree.h"
 #include "host/testing/TestHost.h"
 #include "tests/documents/EstimateFixture.h"
+#include "tests/documents/NoticeFixture.h"
 
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -41,10 +42,7 @@ class ExDocSpawnTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BudgetClientSetup::Install(2026, {"RECIPIENT_ID", "KFSR_CODE", "KVR_CODE"});
-        Budgetcodeutils::SetCodeType("KFSR", "22", "КФСР");
-        Budgetcodeutils::SetCodeType("KVR", "3", "КВР");
-        Budget_dm::SetProfile("EXPENSE_KBK", {"KFSR_CODE", "KVR_CODE"});
+        InstallNoticeClient();
         AddEstimateRow(Host.Server(), {{"ID", "101"}, {"ESTKIND_ID", "2"}, {"ORG_ID", "5"}});
         // Three lines of two documents of class 14.
         TEmulatedTable& exdoc = Host.Server().AddTable(
@@ -63,8 +61,7 @@ protected:
         docProc->Clear();
         ClientParams::SetDocumentTaskLog(false);
         SysDM->RemoveSysParam("budgdistrib.spawn_upper_doc");
-        BudgetClientSetup::Reset();
-        Budgetcodeutils::ClearCodeTypes();
+        ResetNoticeClient();
     }
     TExDocDocForm* OpenEditor(int classNum = 15, const QString& xml = QString::fromUtf8(kNotice))
     {
