@@ -347,6 +347,7 @@ TEST_F(LineDocumentListTest, DocumentActionsOfThePopupRunOnTheSelectedRows)
     select({1, 3});
     Form->PopupMenu->PreparePopup();
     EXPECT_EQ(captions().mid(0, 4), (QStringList{Form->EditAction->Caption(), "Перезакат проводок", "Подписать", "-"}));
+    EXPECT_EQ(captions().mid(captions().size() - 2), (QStringList{"&Обновить список", "&Настроить список..."}));
     select({1});
     Form->PopupMenu->PreparePopup();
     EXPECT_EQ(captions().mid(2, 2), (QStringList{"Подписать", "carry"}));

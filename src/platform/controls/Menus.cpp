@@ -18,8 +18,20 @@ TMenuItem::~TMenuItem()
         FParent->Remove(this);
 }
 
-QString TMenuItem::Caption() const { return FAction ? FAction->Caption() : FCaption; }
-QString TMenuItem::Hint() const { return FAction ? FAction->Hint() : FHint; }
+QString TMenuItem::Caption() const { return FAction && !FOwnCaption ? FAction->Caption() : FCaption; }
+QString TMenuItem::Hint() const { return FAction && !FOwnHint ? FAction->Hint() : FHint; }
+
+void TMenuItem::SetCaption(const QString& caption)
+{
+    FCaption = caption;
+    FOwnCaption = FAction != nullptr;
+}
+
+void TMenuItem::SetHint(const QString& hint)
+{
+    FHint = hint;
+    FOwnHint = FAction != nullptr;
+}
 bool TMenuItem::Enabled() const { return FAction ? FAction->Enabled() : FEnabled; }
 bool TMenuItem::Visible() const { return FAction ? FAction->Visible() : FVisible; }
 bool TMenuItem::Checked() const { return FAction ? FAction->Checked() : FChecked; }
@@ -33,6 +45,8 @@ void TMenuItem::SetAction(TCustomAction* action)
         FAction->RemoveListener(FActionToken);
     FAction = action;
     FActionToken = 0;
+    FOwnCaption = false;
+    FOwnHint = false;
     if (action)
         FActionToken = action->AddListener([this](TCustomAction::TChange change) {
             if (change == TCustomAction::TChange::Destroyed) {

@@ -19,12 +19,13 @@ public:
     QString ClassName() const override { return QStringLiteral("TMenuItem"); }
 
     // Bound to an action, the item follows its caption, hint, enabled, visible
-    // and checked state.
+    // and checked state; a caption or hint set after the binding is the item's
+    // own and stays, as a linked item's property does once it is changed.
     QString Caption() const;
-    void SetCaption(const QString& caption) { FCaption = caption; }
+    void SetCaption(const QString& caption);
     bool IsLine() const { return Caption() == QLatin1String("-"); }
     QString Hint() const;
-    void SetHint(const QString& hint) { FHint = hint; }
+    void SetHint(const QString& hint);
     bool Enabled() const;
     void SetEnabled(bool enabled) { FEnabled = enabled; }
     bool Visible() const;
@@ -57,6 +58,8 @@ public:
 private:
     QString FCaption;
     QString FHint;
+    bool FOwnCaption = false;
+    bool FOwnHint = false;
     bool FEnabled = true;
     bool FVisible = true;
     bool FChecked = false;

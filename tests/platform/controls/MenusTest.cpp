@@ -103,3 +103,18 @@ TEST(MenuItem, ClickRunsOnClickOrTheAction)
     EXPECT_EQ(clicked, 1);
     EXPECT_EQ(executed, 1);
 }
+
+TEST(MenuItem, ACaptionSetAfterTheActionStaysTheItemsOwn)
+{
+    TAction action(nullptr);
+    action.SetCaption(QStringLiteral("Обновить"));
+    action.SetHint(QStringLiteral("Обновить данные"));
+    TMenuItem item(nullptr);
+    item.SetCaption(QStringLiteral("до привязки"));
+    item.SetAction(&action);
+    EXPECT_EQ(item.Caption(), QStringLiteral("Обновить"));
+    item.SetCaption(QStringLiteral("&Обновить список"));
+    action.SetCaption(QStringLiteral("Обновить всё"));
+    EXPECT_EQ(item.Caption(), QStringLiteral("&Обновить список"));
+    EXPECT_EQ(item.Hint(), QStringLiteral("Обновить данные"));
+}
