@@ -47,6 +47,17 @@ inline QStringList LineCells(int n, qint64 estimate)
     return {QString::number(n + 1), QString::number(estimate), QStringLiteral("1"), QString::number(1000 + n % 97),
             QStringLiteral("01%1").arg(n % 13, 2, 10, QLatin1Char('0')), QString::number(9000000 + n)};
 }
+// The lines provider's table: ID, the estimate, the budget and the key, then
+// the given amount and flag columns, with room for rows lines.
+inline TEmulatedTable& AddLinesTable(EmulatedServer& server, const QStringList& more, int rows)
+{
+    QStringList columns{QStringLiteral("ID"), QStringLiteral("ESTIMATE_ID"), QStringLiteral("BUDGET_ID")};
+    columns += KeyFields;
+    columns += more;
+    TEmulatedTable& lines = server.AddTable(LinesProvider, columns);
+    lines.Reserve(rows);
+    return lines;
+}
 // The same client with the limits by quarter and their sums as its only amounts
 // (a posted limits line writes the half-year, nine-month and year sums).
 inline void InstallLimitsClient(TTestHost& host)

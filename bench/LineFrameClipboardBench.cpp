@@ -14,12 +14,7 @@ constexpr qint64 OtherEstimateID = 102;
 // Two estimates of LineCount lines each; their keys differ by the KVR code.
 void FillServer(EmulatedServer& server)
 {
-    QStringList columns{QStringLiteral("ID"), QStringLiteral("ESTIMATE_ID"), QStringLiteral("BUDGET_ID")};
-    columns += KeyFields;
-    columns += Quarters;
-    columns += QStringLiteral("YEAR_AMT");
-    TEmulatedTable& lines = server.AddTable(LinesProvider, columns);
-    lines.Reserve(2 * LineCount);
+    TEmulatedTable& lines = AddLinesTable(server, Quarters + QStringList{QStringLiteral("YEAR_AMT")}, 2 * LineCount);
     for (int n = 0; n < 2 * LineCount; ++n) {
         QStringList row = LineCells(n, n >= LineCount ? OtherEstimateID : EstimateID);
         const QString quarter = QuarterAmount(n);

@@ -15,11 +15,7 @@ namespace {
 
 void FillServer(EmulatedServer& server)
 {
-    QStringList columns{QStringLiteral("ID"), QStringLiteral("ESTIMATE_ID"), QStringLiteral("BUDGET_ID")};
-    columns += KeyFields;
-    columns += {QStringLiteral("DISABLED_CHECKS"), QStringLiteral("DIRECTION_CONTROL"), QStringLiteral("YEAR_AMT")};
-    TEmulatedTable& lines = server.AddTable(LinesProvider, columns);
-    lines.Reserve(LineCount);
+    TEmulatedTable& lines = AddLinesTable(server, QStringList{QStringLiteral("DISABLED_CHECKS"), QStringLiteral("DIRECTION_CONTROL"), QStringLiteral("YEAR_AMT")}, LineCount);
     for (int n = 0; n < LineCount; ++n)
         lines.AddRow(LineCells(n, EstimateID) + QStringList{QString::number(n % 4), QString::number(n % 8), YearAmount(n)});
 }

@@ -11,8 +11,6 @@ namespace {
 constexpr int SmallLineCount = 1000;
 constexpr qint64 SmallEstimateID = 102;
 
-const QStringList KeyFields{QStringLiteral("RECIPIENT_ID"), QStringLiteral("KFSR_CODE"), QStringLiteral("KVR_CODE")};
-
 void SetUpBudgetClient(TTestHost& host)
 {
     LineFrameBench::InstallBudgetClient(
@@ -27,12 +25,7 @@ void SetUpBudgetClient(TTestHost& host)
 
 void FillServer(EmulatedServer& server)
 {
-    QStringList columns{QStringLiteral("ID"), QStringLiteral("ESTIMATE_ID"), QStringLiteral("BUDGET_ID")};
-    columns += KeyFields;
-    columns += Quarters;
-    columns += QStringLiteral("YEAR_AMT");
-    TEmulatedTable& lines = server.AddTable(LinesProvider, columns);
-    lines.Reserve(LineCount + SmallLineCount);
+    TEmulatedTable& lines = AddLinesTable(server, Quarters + QStringList{QStringLiteral("YEAR_AMT")}, LineCount + SmallLineCount);
     for (int n = 0; n < LineCount + SmallLineCount; ++n) {
         const qint64 estimate = n < LineCount ? EstimateID : SmallEstimateID;
         QStringList row{QString::number(n + 1), QString::number(estimate), QStringLiteral("1"),

@@ -12,12 +12,7 @@ namespace {
 
 void FillServer(EmulatedServer& server)
 {
-    QStringList columns{QStringLiteral("ID"), QStringLiteral("ESTIMATE_ID"), QStringLiteral("BUDGET_ID")};
-    columns += KeyFields;
-    columns += {QStringLiteral("LINESCOPE"), QStringLiteral("BRING_LIM_ASS"), QStringLiteral("LINEGROUP_CODE"),
-                QStringLiteral("MEMGROUP_CODE"), QStringLiteral("YEAR_AMT")};
-    TEmulatedTable& lines = server.AddTable(LinesProvider, columns);
-    lines.Reserve(LineCount);
+    TEmulatedTable& lines = AddLinesTable(server, QStringList{QStringLiteral("LINESCOPE"), QStringLiteral("BRING_LIM_ASS"), QStringLiteral("LINEGROUP_CODE"), QStringLiteral("MEMGROUP_CODE"), QStringLiteral("YEAR_AMT")}, LineCount);
     for (int n = 0; n < LineCount; ++n)
         lines.AddRow(LineCells(n, EstimateID) + QStringList{QString::number(n % 2), QStringLiteral("3"),
                                                             QString::number(1 + n % 2), QStringLiteral("3"),

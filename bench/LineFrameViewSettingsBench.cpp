@@ -14,12 +14,7 @@ namespace {
 
 void FillServer(EmulatedServer& server)
 {
-    QStringList columns{QStringLiteral("ID"), QStringLiteral("ESTIMATE_ID"), QStringLiteral("BUDGET_ID")};
-    columns += KeyFields;
-    columns += Quarters;
-    columns += QStringLiteral("YEAR_AMT");
-    TEmulatedTable& lines = server.AddTable(LinesProvider, columns);
-    lines.Reserve(LineCount);
+    TEmulatedTable& lines = AddLinesTable(server, Quarters + QStringList{QStringLiteral("YEAR_AMT")}, LineCount);
     for (int n = 0; n < LineCount; ++n) {
         QStringList row{QString::number(n + 1), QString::number(EstimateID), QStringLiteral("1"),
                         QString::number(1000 + n % 97), QStringLiteral("01%1").arg(n % 13, 2, 10, QLatin1Char('0')),

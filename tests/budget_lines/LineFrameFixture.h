@@ -43,6 +43,21 @@ void InstallBudgetClient(TSysDM& sysDM);
 // Back to the empty modules.
 void ResetBudgetClient();
 
+// The grid menu's items in order: the action's name, or "-" for a line
+// (the create item by its own name).
+inline const QStringList GridMenuItems{
+    "ShowOneBLineDocAction", "ShowAllBLinesDocAction", "-", "ShowOneBLineMemAction",
+    "ShowAllBLinesMemAction", "-", "actLineScope", "actAllLineScope", "actAllLineDescope",
+    "actDisabledChecks", "actAllDisabledChecks", "actLineGroupChange", "actAllLineGroupChange",
+    "actMemGroupChange", "actAllMemGroupChange", "actAllGroupChange", "actContractControls",
+    "actBlockExpense", "actAllBlockExpense", "actAllUnBlockExpense", "actBlockComplete",
+    "actBlockCompleteAll", "actUnBlockCompleteAll", "actYearLimPeriod", "actDirectionControl",
+    "actDirectionControlAll", "actBring_Ass", "actAllBring_Ass", "actAllDisableBring_Ass",
+    "actBring_Lim", "actAllBring_Lim", "actAllDisableBring_Lim", "actBlockEconomy",
+    "actBlockEconomyAll", "actUnBlockEconomyAll", "-", "CopyAction", "PasteAction", "-",
+    "InfoAction", "ShowDistribEditorAction", "ShowAssEdtorAction", "ShowExpCashEditorAction",
+    "ShowLimEditorAction", "-", "miCreate", "-", "SetupColumnsAction"};
+
 // A budget line's key.
 struct TKey
 {

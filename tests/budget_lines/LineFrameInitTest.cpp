@@ -211,18 +211,7 @@ TEST_F(LineFrameFixture, GridAndActionsAfterConstruction)
 TEST_F(LineFrameFixture, MenusListTheirItemsInOrder)
 {
     TOwnFrame f;
-    EXPECT_EQ(MenuNames(f->GridMenu),
-              QStringList({"ShowOneBLineDocAction", "ShowAllBLinesDocAction", "-", "ShowOneBLineMemAction",
-                           "ShowAllBLinesMemAction", "-", "actLineScope", "actAllLineScope", "actAllLineDescope",
-                           "actDisabledChecks", "actAllDisabledChecks", "actLineGroupChange", "actAllLineGroupChange",
-                           "actMemGroupChange", "actAllMemGroupChange", "actAllGroupChange", "actContractControls",
-                           "actBlockExpense", "actAllBlockExpense", "actAllUnBlockExpense", "actBlockComplete",
-                           "actBlockCompleteAll", "actUnBlockCompleteAll", "actYearLimPeriod", "actDirectionControl",
-                           "actDirectionControlAll", "actBring_Ass", "actAllBring_Ass", "actAllDisableBring_Ass",
-                           "actBring_Lim", "actAllBring_Lim", "actAllDisableBring_Lim", "actBlockEconomy",
-                           "actBlockEconomyAll", "actUnBlockEconomyAll", "-", "CopyAction", "PasteAction", "-",
-                           "InfoAction", "ShowDistribEditorAction", "ShowAssEdtorAction", "ShowExpCashEditorAction",
-                           "ShowLimEditorAction", "-", "miCreate", "-", "SetupColumnsAction"}));
+    EXPECT_EQ(MenuNames(f->GridMenu), LineFixture::GridMenuItems);
     EXPECT_TRUE(f->GridMenu->Items()->Items(0)->Default());
     EXPECT_EQ(f->miCreate->Caption(), "Создать");
     EXPECT_EQ(MenuNames(f->pm_SetupFields), QStringList({"SetupColumnsAction", "RestoreColumnsAction"}));

@@ -47,18 +47,7 @@ protected:
 TEST_F(LineFrameMenu, TheMenusHoldTheirItemsInOrder)
 {
     Load({});
-    EXPECT_EQ(Items(frame->GridMenu->Items()),
-              QStringList({"ShowOneBLineDocAction", "ShowAllBLinesDocAction", "-", "ShowOneBLineMemAction",
-                           "ShowAllBLinesMemAction", "-", "actLineScope", "actAllLineScope", "actAllLineDescope",
-                           "actDisabledChecks", "actAllDisabledChecks", "actLineGroupChange", "actAllLineGroupChange",
-                           "actMemGroupChange", "actAllMemGroupChange", "actAllGroupChange", "actContractControls",
-                           "actBlockExpense", "actAllBlockExpense", "actAllUnBlockExpense", "actBlockComplete",
-                           "actBlockCompleteAll", "actUnBlockCompleteAll", "actYearLimPeriod", "actDirectionControl",
-                           "actDirectionControlAll", "actBring_Ass", "actAllBring_Ass", "actAllDisableBring_Ass",
-                           "actBring_Lim", "actAllBring_Lim", "actAllDisableBring_Lim", "actBlockEconomy",
-                           "actBlockEconomyAll", "actUnBlockEconomyAll", "-", "CopyAction", "PasteAction", "-",
-                           "InfoAction", "ShowDistribEditorAction", "ShowAssEdtorAction", "ShowExpCashEditorAction",
-                           "ShowLimEditorAction", "-", "miCreate", "-", "SetupColumnsAction"}));
+    EXPECT_EQ(Items(frame->GridMenu->Items()), GridMenuItems);
     EXPECT_EQ(Items(frame->pm_SetupFields->Items()), QStringList({"SetupColumnsAction", "RestoreColumnsAction"}));
     EXPECT_EQ(frame->GridMenu->Items()->Items(0)->Name(), "ShowOneBLineDocMenuItem");
     EXPECT_EQ(frame->GridMenu->Items()->Items(36)->Name(), "N2");
