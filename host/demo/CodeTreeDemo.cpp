@@ -9,6 +9,7 @@
 #include "reference/Service_DM.h"
 #include "reference/StdKBKMaskEdit_Form.h"
 #include "reference/StdKBKMaskEdit_Frame.h"
+#include "reference/StdLongCodeTree_Form.h"
 #include "reference/StdStringCodeTree_Form.h"
 #include "services/MessageBox.h"
 
@@ -145,6 +146,21 @@ QStringList Run(const PluginLoader& Plugin, EmulatedServer& Server, const QStrin
         masks->resize(520, 200);
         files << Snapshot::Render(*masks, Dir);
         TComponent::Free(masks);
+
+        // A dictionary whose codes are integers: the expense kinds under "0.0.0".
+        if (const TExportedClass* longClass = Plugin.Find("TfrmStdLongCodeTree")) {
+            auto* kinds = dynamic_cast<TfrmStdLongCodeTree*>(longClass->Create(nullptr));
+            kinds->Init(QStringLiteral("KVR"), nullptr,
+                        QStringLiteral("CODE=KVR,\"CAPTION=Виды расходов\",BUDGET_ID=%1").arg(SampleBudget::BudgetID), 0);
+            kinds->SetTreeMask(ServiceDM->GetCodeMask(QStringLiteral("KVR"), SampleBudget::BudgetID));
+            kinds->RefreshTree();
+            kinds->TreeView->FullExpand();
+            kinds->SetName(QStringLiteral("CodeTreeLong"));
+            kinds->resize(420, 400);
+            Out << "Дерево кодов КВР (маска " << kinds->TreeMask() << "):" << Qt::endl << TreeText(kinds->TreeView);
+            files << Snapshot::Render(*kinds, Dir);
+            TComponent::Free(kinds);
+        }
     } catch (const std::exception& e) {
         Out << "Справочники кодов не показаны: " << e.what() << Qt::endl;
     }
