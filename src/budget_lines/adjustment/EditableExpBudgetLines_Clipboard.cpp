@@ -121,9 +121,11 @@ void TfrEditableExpBudgetLines::InternalPaste(const IXMLDOMElement& Source)
 
     const TBookmark bookmark = cdsLines->Active() ? cdsLines->Bookmark() : 0;
     FIsPaste = true;
+    FPastedNewRecords.clear();
     cdsLines->DisableControls();
     auto done = [this] {
         FIsPaste = false;
+        FPastedNewRecords.clear();
         cdsLines->EnableControls();
     };
     try {
@@ -147,7 +149,12 @@ int TfrEditableExpBudgetLines::InternalPasteLine(IXMLDOMElement Line)
     const int record = FindKeyRecord(KeyFields(), KeyTexts(GetKeyValues(Line)), true);
     if (record < 0) {
         NewAction->Update();
-        return NewAction->Enabled() ? InsertRow(Line) : -1;
+        if (!NewAction->Enabled())
+            return -1;
+        const int inserted = InsertRow(Line);
+        if (FIsPaste)
+            FPastedNewRecords.insert(inserted);
+        return inserted;
     }
     GotoRecord(record);
     IXMLDOMElement stored = Line.ownerDocument().createElement(QStringLiteral("TEMP_LINE"));
@@ -155,7 +162,9 @@ int TfrEditableExpBudgetLines::InternalPasteLine(IXMLDOMElement Line)
     qint64 status = -1;
     if (!TryStrToInt64(Utils::GetAttrValue(stored, QStringLiteral("DISPSTATUS_ID")), status))
         status = -1;
-    if (status > 1)
+    // The paste was checked against the lines there were; one it made itself
+    // refused here would leave it half done.
+    if (status > 1 && !FPastedNewRecords.contains(record))
         throw Exception(kForbiddenStatus);
     PasteAmounts(Line, stored, record);
     UpdateRow(stored);

@@ -240,6 +240,9 @@ protected:
     bool FIsPaste = false;
 
 private:
+    // The records the running paste made: no lines of the document yet, so
+    // their status does not stop a twin further on in the paste.
+    QSet<int> FPastedNewRecords;
     void CreateEditActions();
     void RestoreRow(int RecordIndex, const IXMLDOMElement& xml);
     // UpdateRow on a given record, whether or not the filtered view shows it.

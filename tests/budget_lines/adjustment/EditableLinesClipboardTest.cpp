@@ -185,4 +185,27 @@ TEST_F(EditableLinesClipboardTest, PasteIsCheckedWholeBeforeItsFirstChange)
     EXPECT_EQ(AmountOf(statused, KeyA), "100.5");
 }
 
+// A new line of the paste that brings a forbidding status of its own is no
+// line of the document yet: its twin further on goes onto it, the paste is taken whole.
+TEST_F(EditableLinesClipboardTest, ATwinGoesOntoTheNewLineOfTheSamePasteWhateverItsStatus)
+{
+    Server().Table(AdjLinesProvider)->AddColumn("DISPSTATUS_ID");
+    for (const auto& [mode, amount] : {std::pair{oemReplace, "1"}, std::pair{oemAdd, "8"}}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        TfrEditableExpBudgetLines* frame = NewEditable("frTwins");
+        frame->LinesDataStore->FieldData().Add("DISPSTATUS_ID", dtLong);
+        InitFrame(frame);
+        frame->SetOverExistedMode(mode);
+        IXMLDOMElement root = Root();
+        IXMLDOMElement statused = LineXML(KeyNew, "7");
+        statused.setAttribute("DISPSTATUS_ID", "2");
+        Add(root, statused);
+        Add(root, LineXML(KeyNew, "1"));
+        EXPECT_NO_THROW(frame->InternalPaste(root));
+        EXPECT_EQ(AmountOf(frame, KeyNew), amount);
+        EXPECT_EQ(frame->LinesDataStore->GetRecordCount(), 4);
+        Release(frame);
+    }
+}
+
 } // namespace
