@@ -1,5 +1,8 @@
 #include "FuzzSupport.h"
 
+#include "Brondal/NDataStore.h"
+#include "xml/XmlDom.h"
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,14 @@ void EnsureApplication()
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     static QApplication application(argc, argv);
+}
+
+QString StoreRows(TNDataStore* store)
+{
+    IXMLDOMDocument doc = NewDocument();
+    IXMLDOMElement root = doc.appendChild(doc.createElement(QStringLiteral("ROWS")));
+    store->GetXMLData(root, QStringLiteral("ROW"));
+    return doc.xml();
 }
 
 } // namespace Fuzz

@@ -3,10 +3,14 @@
 // run with a report when a reader breaks its own round trip, and the
 // offscreen application the widget readers need.
 
+#include "rtl/Exceptions.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+
+class TNDataStore;
 
 namespace Fuzz {
 
@@ -24,6 +28,27 @@ inline QString Text(const uint8_t* data, size_t size) { return QString::fromUtf8
 
 // A QApplication on the offscreen platform, made once.
 void EnsureApplication();
+
+// The store's rows as one XML text, to compare before and after.
+QString StoreRows(TNDataStore* store);
+
+// Runs a paste on the test host answering every question with yes; false
+// when it was refused.
+template <class Host, class Paste>
+bool TakenAnsweringYes(Host& host, Paste paste)
+{
+    constexpr int IDYES = 6;
+    for (int i = 0; i < 64; ++i)
+        host.MessageBox().QueueAnswer(IDYES);
+    bool taken = true;
+    try {
+        paste();
+    } catch (const Exception&) {
+        taken = false;
+    }
+    host.MessageBox().Clear();
+    return taken;
+}
 
 } // namespace Fuzz
 

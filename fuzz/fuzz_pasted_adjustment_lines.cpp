@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int IDYES = 6;
 const QString Provider = QStringLiteral("EXPBUDGLINES");
 const QString Amount = QStringLiteral("ASSIGN_AMT");
 const QString Status = QStringLiteral("DISPSTATUS_ID");
@@ -65,27 +64,10 @@ TfrEditableExpBudgetLines* Frame()
     return frame;
 }
 
-QString Rows(TNDataStore* store)
-{
-    IXMLDOMDocument doc = NewDocument();
-    IXMLDOMElement root = doc.appendChild(doc.createElement(QStringLiteral("ROWS")));
-    store->GetXMLData(root, QStringLiteral("ROW"));
-    return doc.xml();
-}
-
 // Pastes the element answering every question with yes; false when it was refused.
 bool Paste(TfrEditableExpBudgetLines* frame, const IXMLDOMElement& lines)
 {
-    for (int i = 0; i < 64; ++i)
-        Host().MessageBox().QueueAnswer(IDYES);
-    bool taken = true;
-    try {
-        frame->InternalPaste(lines);
-    } catch (const Exception&) {
-        taken = false;
-    }
-    Host().MessageBox().Clear();
-    return taken;
+    return Fuzz::TakenAnsweringYes(Host(), [frame, &lines] { frame->InternalPaste(lines); });
 }
 
 // The shown lines that may be edited, copied as the frame copies a selection.
@@ -108,11 +90,11 @@ IXMLDOMElement CopyEditable(TfrEditableExpBudgetLines* frame, IXMLDOMDocument& d
 void Check(TfrEditableExpBudgetLines* frame, const IXMLDOMElement& lines, const QString& text)
 {
     TNDataStore* store = frame->LinesDataStore;
-    const QString before = Rows(store);
+    const QString before = Fuzz::StoreRows(store);
     const bool taken = Paste(frame, lines);
     FUZZ_CHECK(!frame->IsPaste() && !frame->cdsLines->ControlsDisabled(), text);
     if (!taken) {
-        FUZZ_CHECK(Rows(store) == before, text + QStringLiteral("\n-- rows after --\n") + Rows(store));
+        FUZZ_CHECK(Fuzz::StoreRows(store) == before, text + QStringLiteral("\n-- rows after --\n") + Fuzz::StoreRows(store));
         FUZZ_CHECK(!frame->IsModified(), text);
         return;
     }

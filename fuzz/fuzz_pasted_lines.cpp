@@ -15,7 +15,6 @@
 namespace {
 
 constexpr qint64 EstimateID = 101;
-constexpr int IDYES = 6;
 
 // The test host with three lines of limits on its emulated server.
 TTestHost& Host()
@@ -56,28 +55,11 @@ TLineFrame* Frame()
     return frame;
 }
 
-QString Rows(TNDataStore* store)
-{
-    IXMLDOMDocument doc = NewDocument();
-    IXMLDOMElement root = doc.appendChild(doc.createElement(QStringLiteral("ROWS")));
-    store->GetXMLData(root, QStringLiteral("ROW"));
-    return doc.xml();
-}
-
 // Pastes the text answering every question with yes; false when it was refused.
 bool Paste(TLineFrame* frame, const QString& text)
 {
     Host().Clipboard().setAsText(text);
-    for (int i = 0; i < 64; ++i)
-        Host().MessageBox().QueueAnswer(IDYES);
-    bool taken = true;
-    try {
-        frame->PasteActionExecute(nullptr);
-    } catch (const Exception&) {
-        taken = false;
-    }
-    Host().MessageBox().Clear();
-    return taken;
+    return Fuzz::TakenAnsweringYes(Host(), [frame] { frame->PasteActionExecute(nullptr); });
 }
 
 } // namespace
@@ -100,11 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Host().Server().ClearLog();   // the server's log would grow with every input
     frame->RefreshData(EstimateID, false);
     TNDataStore* store = frame->EditingStore;
-    const QString before = Rows(store);
+    const QString before = Fuzz::StoreRows(store);
     const QString text = Fuzz::Text(data, size);
 
     if (!Paste(frame, text)) {
-        FUZZ_CHECK(Rows(store) == before, text);
+        FUZZ_CHECK(Fuzz::StoreRows(store) == before, text);
         FUZZ_CHECK(!frame->IsBudgetLinesChanged(), text);
         return 0;
     }
