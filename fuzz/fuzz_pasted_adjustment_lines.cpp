@@ -3,13 +3,12 @@
 // as new lines, are taken, or refused whole with the rows as they were (the
 // paste is checked before its first change). The lines the frame then copies
 // paste back without a refusal and add no line.
+#include "FuzzHost.h"
 #include "FuzzSupport.h"
 
 #include "Brondal/Dbutils.h"
 #include "Brondal/GridUtils.h"
 #include "budget_lines/adjustment/EditableExpBudgetLines_Frame.h"
-#include "host/testing/BudgetClientSetup.h"
-#include "host/testing/TestHost.h"
 #include "rtl/Exceptions.h"
 #include "xml/XmlDom.h"
 
@@ -26,14 +25,8 @@ const QString Status = QStringLiteral("DISPSTATUS_ID");
 TTestHost& Host()
 {
     static std::unique_ptr<TTestHost> host = [] {
-        auto made = std::make_unique<TTestHost>();
-        BudgetClientSetup::Install(2025, {QStringLiteral("RECIPIENT_ID"), QStringLiteral("KFSR_CODE"),
-                                          QStringLiteral("KVR_CODE")});
-        made->SysDMFixture().SetBudgetID(7);
-        made->SysDMFixture().SetFinYear(2025);
+        std::unique_ptr<TTestHost> made = Fuzz::NewBudgetClientHost();
         EmulatedServer& server = made->Server();
-        server.SetUnknownProvidersEmpty(true);
-        BudgetClientSetup::LoadLineGroups(server);
         TEmulatedTable& lines = server.AddTable(Provider, {QStringLiteral("ID"), QStringLiteral("ESTIMATE_ID"),
                                                            QStringLiteral("RECIPIENT_ID"), QStringLiteral("KFSR_CODE"),
                                                            QStringLiteral("KVR_CODE"), QStringLiteral("LINEGROUP_CODE"),

@@ -2,11 +2,10 @@
 // lines grid is taken, or refused whole with the rows as they were (the text
 // is checked before the first change). A line the grid then copies pastes
 // back into the same grid without a refusal and adds no line.
+#include "FuzzHost.h"
 #include "FuzzSupport.h"
 
 #include "budget_lines/ExpBudgetLine_Frame.h"
-#include "host/testing/BudgetClientSetup.h"
-#include "host/testing/TestHost.h"
 #include "rtl/Exceptions.h"
 #include "xml/XmlDom.h"
 
@@ -20,13 +19,8 @@ constexpr qint64 EstimateID = 101;
 TTestHost& Host()
 {
     static std::unique_ptr<TTestHost> host = [] {
-        auto made = std::make_unique<TTestHost>();
-        BudgetClientSetup::Install(2025, {QStringLiteral("RECIPIENT_ID"), QStringLiteral("KFSR_CODE"),
-                                          QStringLiteral("KVR_CODE")});
-        made->SysDMFixture().SetBudgetID(7);
-        made->SysDMFixture().SetFinYear(2025);
+        std::unique_ptr<TTestHost> made = Fuzz::NewBudgetClientHost();
         EmulatedServer& server = made->Server();
-        server.SetUnknownProvidersEmpty(true);
         TEmulatedTable& lines = server.AddTable(BudgetClientSetup::LinesProvider,
                                                 {QStringLiteral("ID"), QStringLiteral("ESTIMATE_ID"),
                                                  QStringLiteral("BUDGET_ID"), QStringLiteral("RECIPIENT_ID"),
@@ -35,7 +29,6 @@ TTestHost& Host()
         lines.AddRow({"1", "101", "7", "11", "0101", "851", "100", "10"});
         lines.AddRow({"2", "101", "7", "11", "0102", "851", "200", ""});
         lines.AddRow({"3", "101", "7", "12", "0102", "244", "300", "30"});
-        BudgetClientSetup::LoadLineGroups(server);
         return made;
     }();
     return *host;
