@@ -12,6 +12,7 @@
 #include "host/server/EmulatedServer.h"
 #include "host/testing/TestClientTree.h"
 #include "rtl/Exceptions.h"
+#include "rtl/SysUtils.h"
 
 #include <QTextStream>
 
@@ -24,11 +25,11 @@ struct TFormDeleter {
 // The class the server makes for a spawn; 0 in the request leaves it to the server.
 int SpawnedClass(const IXMLDOMElement& request)
 {
-    const int asked = request.attribute(QStringLiteral("spawn_class")).toInt();
+    const int asked = StrToIntDef(request.attribute(QStringLiteral("spawn_class")), 0);
     if (asked != 0)
         return asked;
     const QString action = request.attribute(QStringLiteral("action"));
-    const int from = request.attribute(QStringLiteral("class")).toInt();
+    const int from = StrToIntDef(request.attribute(QStringLiteral("class")), 0);
     if (action == QLatin1String("spawn_limdoc"))
         return 17;
     if (action == QLatin1String("spawn_budgdistrib"))

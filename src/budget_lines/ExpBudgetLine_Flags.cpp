@@ -5,6 +5,7 @@
 // only once the answer was processed, so a refused request changes nothing.
 #include "budget_lines/ExpBudgetLine_Frame.h"
 
+#include "rtl/SysUtils.h"
 #include "xml/XmlDom.h"
 
 #include <algorithm>
@@ -145,7 +146,7 @@ void TLineFrame::ExecuteChangeFlagAction(TAction* Action, TLargeintField* Field,
     const std::vector<int> records = SavedLineRecords();
     if (records.empty())
         return;
-    const std::vector<qint64> values(records.size(), Value.toLongLong());
+    const std::vector<qint64> values(records.size(), StrToInt64Def(Value, 0));
     SaveFlags(EditingStore, records, Field->FieldName(), ActionName, values);
     WriteLinesColumn(records, Field, values);
 }

@@ -140,7 +140,7 @@ void TLineFrame::NotifyEvent(IClientObject* Sender, uint32_t EventCode, const Va
         if (path != Name() + QLatin1String(pick.Suffix))
             continue;
         // A pick without a readable code is "no group".
-        const qint64 code = StrToInt64Def(VarToStr(reference->GetFieldValue(QStringLiteral("CODE"))).trimmed(), 0);
+        const qint64 code = StrToInt64Def(VarToStr(reference->GetFieldValue(QStringLiteral("CODE"))), 0);
         QStringList names;
         if (pick.LineGroup)
             names += LINEGROUP->FieldName();

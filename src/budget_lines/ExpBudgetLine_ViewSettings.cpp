@@ -10,6 +10,7 @@
 #include "budget_lines/ExpBudgetSetup_Form.h"
 #include "budget_lines/ExpFilter_Frame.h"
 #include "rtl/Exceptions.h"
+#include "rtl/SysUtils.h"
 
 #include <QLabel>
 #include <QSpinBox>
@@ -79,9 +80,7 @@ void TLineFrame::SetFrameParams(TStrings* Params)
     if (Params)
         TStdListForm::SetFilterFromParams(*Params, FilterFrame, FilterFrame, nullptr,
                                           Name() + QStringLiteral(".Filter."));
-    bool ok = false;
-    const int shown = Params ? Params->Values(Name() + QStringLiteral(".Filter_Show")).trimmed().toInt(&ok) : 0;
-    FilterAction->SetChecked(ok && shown != 0);
+    FilterAction->SetChecked(Params && StrToIntDef(Params->Values(Name() + QStringLiteral(".Filter_Show")), 0) != 0);
     FilterPanel->setVisible(FilterAction->Checked());
 }
 
@@ -227,9 +226,7 @@ void TLineFrame::cdsBFilterRecord(TNDataSet*, bool& Accept)
         FFilterFieldsResolved = true;
     }
     const QString id = cdsBID->AsString();
-    bool ok = false;
-    const qint64 value = id.toLongLong(&ok);
-    const bool saved = !id.isEmpty() && ok && value > 0;
+    const bool saved = StrToInt64Def(id, 0) > 0;
     if (FDeletedRows->Count() > 0)
         Accept = FDeletedRows->IndexOf(saved ? id : CurrentLineKeyText()) < 0;
     // Zero lines hidden by the set-up: saved lines only, a new line stays while it is filled in.

@@ -11,6 +11,7 @@
 #include "budget_lines/TermSetup_Frame.h"
 #include "controls/Menus.h"
 #include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -57,11 +58,8 @@ Tfrm_ExpBudgetSetup::Tfrm_ExpBudgetSetup(TComponent* owner, QWidget* parent) : T
     SetName(QStringLiteral("frm_ExpBudgetSetup"));
     SetCaption(QStringLiteral("Настройка редактора"));
     // A level that is no integer leaves the framework's default.
-    bool ok = false;
-    const int level = SysDM->GetSysParamValue(QStringLiteral("expbudget.autoloadlevel"), false, QStringLiteral("1"))
-                          .trimmed()
-                          .toInt(&ok);
-    SetDefaultAutoLoadLevel(ok ? level : 1);
+    SetDefaultAutoLoadLevel(
+        StrToIntDef(SysDM->GetSysParamValue(QStringLiteral("expbudget.autoloadlevel"), false, QStringLiteral("1")), 1));
 
     cbxHideNullLines = new TCheckBox(tbsOther);
     cbxHideNullLines->setObjectName(QStringLiteral("cbxHideNullLines"));
@@ -284,10 +282,8 @@ void Tfrm_ExpBudgetSetup::GetFormParams(TStrings& Params)
 void Tfrm_ExpBudgetSetup::SetFormParams(const TStrings& Params)
 {
     Tfrm_StdEditorSetup::SetFormParams(Params);
-    bool ok = false;
-    SetHideNullLines(Params.Values(kHideNullLines).trimmed().toInt(&ok) != 0 && ok);
-    const int color = Params.Values(kNegativeAmtColor).trimmed().toInt(&ok);
-    SetNegativeAmtColor(ok ? TColor(color) : clWindowText);
+    SetHideNullLines(StrToIntDef(Params.Values(kHideNullLines), 0) != 0);
+    SetNegativeAmtColor(StrToIntDef(Params.Values(kNegativeAmtColor), clWindowText));
     const std::pair<const char*, Tfr_TermSetup*> tabs[] = {
         {"CurYear", fr_CurYearTermSetup}, {"Year", fr_YearTermSetup}, {"Month", fr_MonthTermSetup}};
     for (const auto& [tab, frame] : tabs) {

@@ -101,9 +101,8 @@ void TBudgetCodeAssDocumentForm::XMLToForm(const IXMLDOMElement& Element)
         LockClassification();
     qint64 estimate = 0;
     qint64 parent = 0;
-    TryStrToInt64(Utils::GetAttrValue(Element, QStringLiteral("ESTIMATE_ID")).trimmed(), estimate);
-    TryStrToInt64(Utils::GetAttrValue(Element, QStringLiteral("PARENT_ESTIMATE_ID")).trimmed(),
-                  parent);
+    TryStrToInt64(Utils::GetAttrValue(Element, QStringLiteral("ESTIMATE_ID")), estimate);
+    TryStrToInt64(Utils::GetAttrValue(Element, QStringLiteral("PARENT_ESTIMATE_ID")), parent);
     if (estimate == 0 && parent > 0) {
         FParentID = parent;
         cmb_Estimate->SetReadOnly(CurMode() != dmEdit);
@@ -116,9 +115,7 @@ void TBudgetCodeAssDocumentForm::XMLToForm(const IXMLDOMElement& Element)
 
 QString TBudgetCodeAssDocumentForm::GetCaption(const IXMLDOMElement& Element)
 {
-    qint64 rpClass = -1;
-    if (!TryStrToInt64(Utils::GetAttrValue(Element, QStringLiteral("RP_CLASS")).trimmed(), rpClass))
-        rpClass = -1;
+    const qint64 rpClass = StrToInt64Def(Utils::GetAttrValue(Element, QStringLiteral("RP_CLASS")), -1);
     const bool isNew = IsNew();
     const auto pick = [isNew](const char* kind) {
         return (isNew ? QStringLiteral("Новая строка ")

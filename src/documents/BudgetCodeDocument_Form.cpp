@@ -35,7 +35,7 @@ TAction* MakeLineAction(TComponent* owner, TActionList* list, const QString& nam
 qint64 Int64Def(const QString& Text, qint64 Default)
 {
     qint64 value = Default;
-    return TryStrToInt64(Text.trimmed(), value) ? value : Default;
+    return TryStrToInt64(Text, value) ? value : Default;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "documents/EstimateParams.h"
 
+#include "rtl/SysUtils.h"
+
 #include <algorithm>
 
 void TIdList::Assign(const QString& CommaText)
@@ -33,9 +35,12 @@ bool TEstimateParams::HasWord(const QString& Word) const
     return FList.IndexOf(Word) >= 0;
 }
 
-qint64 TEstimateParams::IntValue(const QString& Name, qint64 Default) const
+int TEstimateParams::IntValue(const QString& Name, int Default) const
 {
-    bool ok = false;
-    const qint64 value = Value(Name).trimmed().toLongLong(&ok);
-    return ok ? value : Default;
+    return StrToIntDef(Value(Name), Default);
+}
+
+qint64 TEstimateParams::Int64Value(const QString& Name, qint64 Default) const
+{
+    return StrToInt64Def(Value(Name), Default);
 }

@@ -35,8 +35,10 @@ public:
     bool HasName(const QString& Name) const { return FList.IndexOfName(Name) >= 0; }
     // True when an item equals the bare word.
     bool HasWord(const QString& Word) const;
-    // The integer of NAME=VALUE; Default when absent or not a number.
-    qint64 IntValue(const QString& Name, qint64 Default) const;
+    // The integer of NAME=VALUE by the Val rule; Default when absent, not a
+    // number or outside the target's range.
+    int IntValue(const QString& Name, int Default) const;
+    qint64 Int64Value(const QString& Name, qint64 Default) const;
     void ReadList(const QString& Name, TIdList& Target) const { Target.Assign(Value(Name)); }
 
 private:

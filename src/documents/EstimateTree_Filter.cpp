@@ -3,6 +3,7 @@
 #include "Brondal/NDataStore.h"
 #include "Quarn2Veskar/Quarn2Std_dm.h"
 #include "rtl/Exceptions.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 const char* const kColumnNames[] = {
@@ -22,13 +23,6 @@ const char* const kColumnNames[] = {
     "UPPER70N",
     "ACCESS_MODE",
 };
-
-int IntOrZero(const QString& Text)
-{
-    bool ok = false;
-    const int value = Text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
 
 const QString kOne = QStringLiteral("1");
 } // namespace
@@ -71,13 +65,13 @@ void TEstimateFilter::Restore(const QString& Params)
     p.ReadList(QStringLiteral("USERFILTER_ORG_ID_LIST"), FUserFilterOrgID_List);
     p.ReadList(QStringLiteral("USERFILTER_FACE_ACC_ID_LIST"), FFaceAccID);
     p.ReadList(QStringLiteral("USERFILTER_ORGACCTYPE_ID_LIST"), FUserFilterOrgAccTypeID_List);
-    FAccTypesReadOnly = int(p.IntValue(QStringLiteral("AccTypesReadOnly"), 0));
+    FAccTypesReadOnly = p.IntValue(QStringLiteral("AccTypesReadOnly"), 0);
     p.ReadList(QStringLiteral("USERFILTER_ESTKIND_ID_LIST"), FUserFilterEstKindID_List);
     FEstKindRevers = p.HasWord(QStringLiteral("USERFILTER_ESKINDREVERS"));
     FInterBudgTrans = p.HasWord(QStringLiteral("INTER_BUDG_TRANS_FLAG"));
     FTransfertEnabledOnly = p.HasWord(QStringLiteral("TRANSFERT_ENABLED"));
-    FEstType = int(p.IntValue(QStringLiteral("USERFILTER_ESTYPE"), -1));
-    FBudgetType = int(p.IntValue(QStringLiteral("USERFILTER_BUDGETTYPE"), 0));
+    FEstType = p.IntValue(QStringLiteral("USERFILTER_ESTYPE"), -1);
+    FBudgetType = p.IntValue(QStringLiteral("USERFILTER_BUDGETTYPE"), 0);
 }
 
 void TEstimateFilter::Merge(const QString& Params)
@@ -88,10 +82,10 @@ void TEstimateFilter::Merge(const QString& Params)
     p.ReadList(QStringLiteral("USERFILTER_FACE_ACC_ID_LIST"), FFaceAccID);
     p.ReadList(QStringLiteral("USERFILTER_ESTKIND_ID_LIST"), FUserFilterEstKindID_List);
     FEstKindRevers = p.Value(QStringLiteral("USERFILTER_ESTKINDREVERS")) == kOne;
-    FEstType = int(p.IntValue(QStringLiteral("USERFILTER_ESTYPE"), -1));
+    FEstType = p.IntValue(QStringLiteral("USERFILTER_ESTYPE"), -1);
     FActualOnly = p.Value(QStringLiteral("ACTUAL")) == kOne;
-    FBudgetID = p.IntValue(QStringLiteral("USERFILTER_BUDGET_ID"), -1);
-    FBudgetType = int(p.IntValue(QStringLiteral("USERFILTER_BUDGETTYPE"), 0));
+    FBudgetID = p.Int64Value(QStringLiteral("USERFILTER_BUDGET_ID"), -1);
+    FBudgetType = p.IntValue(QStringLiteral("USERFILTER_BUDGETTYPE"), 0);
     FInterBudgTrans = p.Value(QStringLiteral("INTER_BUDG_TRANS_FLAG")) == kOne;
 }
 
@@ -129,7 +123,7 @@ void TEstimateFilter::Enabled(TNDataStore* DataStore, const TNRowRef& Row, bool&
     Accept = inList(FParentID_OnlyList, cPARENT_ID);
     Accept = Accept && (FParentID_OR_DirectApprFlagChecked_OnlyList.IsEmpty() ||
                         FParentID_OR_DirectApprFlagChecked_OnlyList.Has(col(cPARENT_ID)) ||
-                        IntOrZero(col(cDIRECT_APPR_POF_FLAG)) == 1);
+                        StrToIntDef(col(cDIRECT_APPR_POF_FLAG), 0) == 1);
     Accept = Accept && inList(FEstID_OnlyList, cID);
     Accept = Accept && inList(FEstKindID_OnlyList, cESTKIND_ID);
     Accept = Accept &&
@@ -143,7 +137,7 @@ void TEstimateFilter::Enabled(TNDataStore* DataStore, const TNRowRef& Row, bool&
     Accept = Accept && inList(FActualFlag_OnlyList, cACTUAL_FLAG);
     Accept = Accept && (!FLowestOnly || !HasChildRows(DataStore, Row));
     Accept =
-        Accept && (!FUpper70nOnly || col(cUPPER70N) == kOne) && IntOrZero(col(cACCESS_MODE)) > 0;
+        Accept && (!FUpper70nOnly || col(cUPPER70N) == kOne) && StrToIntDef(col(cACCESS_MODE), 0) > 0;
     Accept = Accept && (!FTransfertEnabledOnly || col(cINTER_BUDG_TRANS_FLAG) == kOne);
 }
 

@@ -231,10 +231,7 @@ void TEstTreeFrame::Init(IClientObject* AObj, const QString& AEditParams, qint64
 
     const TEstimateParams params(AEditParams);
     const qint64 estimateActual =
-        TEstimateParams(
-            QStringLiteral("V=") +
-            SysDM->GetSysParamValue(QStringLiteral("estimate.actual"), false, QString()))
-            .IntValue(QStringLiteral("V"), 0);
+        StrToInt64Def(SysDM->GetSysParamValue(QStringLiteral("estimate.actual"), false, QString()), 0);
     fltr_Actual->setEnabled(estimateActual == 0 ||
                             params.Value(QStringLiteral("ESTFRAME_CANEDIT")) == QLatin1String("1"));
     const QString interBudgTrans = params.Value(QStringLiteral("INTER_BUDG_TRANS_FLAG"));

@@ -6,6 +6,7 @@
 #include "documents/EstimateTree_Filter.h"
 #include "documents/EstimateTree_Frame.h"
 #include "rtl/Exceptions.h"
+#include "rtl/SysUtils.h"
 #include "services/Input.h"
 #include "tovel_lib_rt/Xmlutils.h"
 
@@ -23,9 +24,7 @@ qint64 ExecEstimateOperation(const IXMLDOMElement& Request)
     QString message;
     if (Servintf::IsErrorAnswer(doc, &message))
         throw ENError(message, -1);
-    bool ok = false;
-    const qint64 id = root.attribute(QStringLiteral("ID")).trimmed().toLongLong(&ok);
-    return ok ? id : 0;
+    return StrToInt64Def(root.attribute(QStringLiteral("ID")), 0);
 }
 
 IXMLDOMElement OperationElement(const QString& Action, qint64 SourceID, const QString& TargetID,

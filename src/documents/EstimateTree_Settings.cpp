@@ -4,6 +4,7 @@
 #include "documents/EstimateTree_Filter.h"
 #include "documents/EstimateTree_Frame.h"
 #include "rtl/Exceptions.h"
+#include "rtl/SysUtils.h"
 #include "services/Guard.h"
 #include "services/Settings.h"
 
@@ -23,12 +24,6 @@ QString Quoted(const QString& Item)
 QString Flag01(bool Value)
 {
     return Value ? QStringLiteral("1") : QStringLiteral("0");
-}
-int IntOrZero(const QString& Text)
-{
-    bool ok = false;
-    const int value = Text.trimmed().toInt(&ok);
-    return ok ? value : 0;
 }
 Variant StringValue(const QString& Text)
 {
@@ -188,8 +183,8 @@ void TEstTreeFrame::LoadParams()
     fltr_cbInterBudgTrans->SetChecked(
         registry.ReadString(QStringLiteral("INTER_BUDG_TRANS_FLAG")) == QLatin1String("1"));
     fltr_Estype->setCurrentIndex(
-        IntOrZero(registry.ReadString(QStringLiteral("USERFILTER_ESTYPE"))));
+        StrToIntDef(registry.ReadString(QStringLiteral("USERFILTER_ESTYPE")), 0));
     fltr_BudgetType->setCurrentIndex(
-        IntOrZero(registry.ReadString(QStringLiteral("USERFILTER_BUDGETTYPE"))));
+        StrToIntDef(registry.ReadString(QStringLiteral("USERFILTER_BUDGETTYPE")), 0));
     SetFilterPanelVisible(ShowFilterPanel->Checked());
 }

@@ -292,7 +292,7 @@ void TExDocDocForm::LoadXml(IXMLDOMElement& Element)
         Element.setAttribute(QStringLiteral("ESTIMATE_ID"), estimate);
     const QString docAction = Utils::GetStrAttr(Element, QStringLiteral("DocAction"));
     if (docAction == QLatin1String("Insert") && !estimate.isEmpty()) {
-        const qint64 id = estimate.toLongLong();
+        const qint64 id = StrToInt64Def(estimate, 0);
         const qint64 org = ExpenseDM->GetEstimateOrg(id);
         if (org > 0) {
             Element.setAttribute(QStringLiteral("ORG_ID"), QString::number(org));
@@ -358,7 +358,7 @@ void TExDocDocForm::ControlLinesByBlank()
         for (IXMLDOMElement row : lines.childElements())
             row.setAttribute(QStringLiteral("ESTIMATE_ID"), estimate);
     const IXMLDOMElement estimateElement =
-        PlanDoc_Utils::LoadEstimate(estimate.toLongLong(), Currency(-1));
+        PlanDoc_Utils::LoadEstimate(StrToInt64Def(estimate, 0), Currency(-1));
     TBlank blank;
     blank.XmlToTree(FirstDescendant(estimateElement, QStringLiteral("ESTBLANK")));
     if (blank.Rules()->Count() == 0) {
@@ -430,11 +430,11 @@ void TExDocDocForm::cmb_EstimateChange()
 {
     const QString estimate = EstimateText();
     const QString kind =
-        estimate.isEmpty() ? QString() : ExpenseDM->GetEstimateKind(estimate.toLongLong());
+        estimate.isEmpty() ? QString() : ExpenseDM->GetEstimateKind(StrToInt64Def(estimate, 0));
     const Variant caption =
         kind.isEmpty()
             ? Variant::Null()
-            : ExpenseDM->cds_EstKind_()->Lookup(QStringLiteral("ID"), Variant(kind.toLongLong()),
+            : ExpenseDM->cds_EstKind_()->Lookup(QStringLiteral("ID"), Variant(StrToInt64Def(kind, 0)),
                                                 QStringLiteral("CAPTION"));
     setWindowTitle(VarIsNull(caption) || VarToStr(caption).isEmpty()
                        ? FOriginCaption

@@ -16,6 +16,7 @@
 #include "documents/ExDocSpawn.h"
 #include "reference/PlanDoc_Utils.h"
 #include "rtl/DateTime.h"
+#include "rtl/SysUtils.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -314,7 +315,7 @@ void TExDocListForm::actSpawnUpperExecute()
             int record = -1;
             if (!ExDocStore->GetByRowID(cds->BookmarkToRowID(bookmark), record))
                 continue;
-            const qint64 id = ExDocStore->GetAsString(idField, record).toLongLong();
+            const qint64 id = StrToInt64Def(ExDocStore->GetAsString(idField, record), 0);
             if (seen.insert(id).second)
                 documents.push_back({QString::number(id), QString()});
         }

@@ -286,9 +286,9 @@ void TfrmLineDocumentStdList::InitParams(IClientObject* Obj, const QString& Para
             throw Exception(QStringLiteral("Неверный элемент списка параметров: \"%1\"").arg(list.Strings(i)));
 
     // The bit of value 1 asks for documents; the other bits are the server's.
-    FPostingsMode = (StrToIntDef(list.Values(QStringLiteral("PARENT_DOC")).trimmed(), 0) & 1) == 0;
+    FPostingsMode = (StrToIntDef(list.Values(QStringLiteral("PARENT_DOC")), 0) & 1) == 0;
     FOriginCaption = FPostingsMode ? QStringLiteral("Список проводок") : QStringLiteral("Список документов");
-    FNegativeAmtColor = StrToIntDef(list.Values(QStringLiteral("NegativeAmtColor")).trimmed(), clWindowText);
+    FNegativeAmtColor = StrToIntDef(list.Values(QStringLiteral("NegativeAmtColor")), clWindowText);
     if (const QString caption = list.Values(QStringLiteral("CAPTION")); !caption.isEmpty())
         FOriginCaption += QStringLiteral(" (") + caption + QLatin1Char(')');
     const QString provider = list.Values(QStringLiteral("PROVIDER"));

@@ -36,7 +36,7 @@ namespace {
 qint64 ToInt64(const Variant& Value, qint64 Default)
 {
     qint64 result = Default;
-    return TryStrToInt64(VarToStr(Value).trimmed(), result) ? result : Default;
+    return TryStrToInt64(VarToStr(Value), result) ? result : Default;
 }
 
 } // namespace

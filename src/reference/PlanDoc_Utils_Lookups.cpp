@@ -24,7 +24,7 @@ QStringList SplitIds(const Variant& KeyValue)
 
 qint64 IdOf(const QString& Text)
 {
-    return StrToInt64Def(Trim(Text), 0);
+    return StrToInt64Def(Text, 0);
 }
 
 // A value of View's row whose ID is Id; Null when there is none.

@@ -36,7 +36,7 @@ T* Named(const TComponent* owner, const char* name)
 // A lookup's text result as a number; Default for Null and for what is no number.
 qint64 IdOf(const Variant& value, qint64 Default = 0)
 {
-    return StrToInt64Def(Trim(VarToStr(value)), Default);
+    return StrToInt64Def(VarToStr(value), Default);
 }
 
 } // namespace
@@ -158,7 +158,7 @@ QString TPlanningDM::GetPermissionCodeCaptionByDirectionID(qint64 plDirectionID)
 int TPlanningDM::GetPlPermissionAccessToPpo(qint64 ID)
 {
     const Variant mode = cdsPlPermission->Lookup(IdField, Variant(QString::number(ID)), QStringLiteral("ACCESS_MODE"));
-    return int(StrToInt64Def(Trim(VarToStr(mode)), 0));
+    return StrToIntDef(VarToStr(mode), 0);
 }
 
 qint64 TPlanningDM::GetMnRefDefaultValue(TNDataSet* cds)

@@ -207,7 +207,9 @@ TEST_F(LineFrameGroups, TheSingleLineRequestCarriesTheWholeRow)
 
 TEST_F(LineFrameGroups, APickWithoutAReadableCodeIsNoGroup)
 {
-    for (const Variant& code : {Variant::Null(), Variant(QStringLiteral("abc")), Variant(QString())}) {
+    // "7 " is no number by the run-time library's rule: a trailing blank is not trimmed.
+    for (const Variant& code :
+         {Variant::Null(), Variant(QStringLiteral("abc")), Variant(QString()), Variant(QStringLiteral("7 "))}) {
         SCOPED_TRACE(VarToStr(code).toStdString());
         FFrames.clear();
         Server().Table(LinesProvider)->Clear();

@@ -59,10 +59,14 @@ TEST_F(EstTreeFixture, MissingOrMalformedSettingsChangeNothing)
     EXPECT_THROW(Frame->LoadParams(), ERegistryException);
     EXPECT_FALSE(Frame->fltr_Actual->Checked());
     EXPECT_EQ(Frame->width(), 200);
+    registry.WriteString("Width", "250 "); // a trailing blank is no number
+    EXPECT_THROW(Frame->LoadParams(), ERegistryException);
     registry.WriteInteger("Width", 250);
     registry.WriteString("USERFILTER_ESTYPE", "x");
+    registry.WriteString("USERFILTER_BUDGETTYPE", "2 ");
     Frame->LoadParams();
     EXPECT_EQ(Frame->fltr_Estype->currentIndex(), 0);
+    EXPECT_EQ(Frame->fltr_BudgetType->currentIndex(), 0);
     EXPECT_TRUE(Frame->fltr_Actual->Checked());
     EXPECT_EQ(Shape().size(), 6); // loading does not apply the filter
 }
@@ -106,6 +110,24 @@ TEST_F(EstTreeFixture, InitForcesTheActualBoxWithoutRefreshingAndSetsTheEditCapt
     EXPECT_TRUE(Frame->fltr_OrgAccType->ReadOnly());
     EXPECT_EQ(Frame->EditAction->Caption(), "&Просмотреть");
     EXPECT_FALSE(Frame->MultiSelect());
+}
+
+TEST_F(EstTreeFixture, AccTypesReadOnlyOutsideA32BitIntegerReadsTheDefault)
+{
+    // The host creates a frame and calls Init once.
+    const auto initFresh = [this](const QString& params) {
+        TComponent::Free(Frame);
+        Frame = Create<TEstTreeFrame>(&Owner);
+        InitAndRefresh(params);
+    };
+    initFresh("AccTypesReadOnly=1");
+    EXPECT_TRUE(Frame->fltr_OrgAccType->ReadOnly());
+    initFresh("AccTypesReadOnly=4294967297"); // no wrap onto 1
+    EXPECT_FALSE(Frame->fltr_OrgAccType->ReadOnly());
+    initFresh("AccTypesReadOnly=9223372036854775807");
+    EXPECT_EQ(Frame->Filter()->AccTypesReadOnly(), 0);
+    initFresh("\"AccTypesReadOnly=1 \"");
+    EXPECT_FALSE(Frame->fltr_OrgAccType->ReadOnly());
 }
 
 } // namespace

@@ -137,6 +137,12 @@ TEST_F(EstimateFilterTest, VisibleFollowsTheUserFilterAndTheInvisibleKinds)
         {"", -1, "\"USERFILTER_ORG_ID_LIST=11,13\"", "1,4"},
         {"", -1, "USERFILTER_FACE_ACC_ID_LIST=503", "4"},
         {"", -1, "USERFILTER_ESTYPE=1", "2"},
+        {"", -1, "\"USERFILTER_ESTYPE=1 \"", "1,2,3,4"}, // a trailing blank: no number, so any
+        {"", -1, "USERFILTER_ESTYPE=$1", "2"},
+        {"", -1, "USERFILTER_ESTYPE=$A", ""},
+        {"", -1, "USERFILTER_ESTYPE=4294967297", "1,2,3,4"}, // outside 32 bits: any, no wrap onto 1
+        {"USERFILTER_ESTYPE=4294967297", -1, nullptr, "1,2,3,4"},
+        {"USERFILTER_BUDGETTYPE=4294967298", -1, nullptr, "1,2,3,4"},
         {"", -1, "USERFILTER_ORGACCTYPE_ID_LIST=1", "1"}, // 3 has no account, 4 an untyped one
         {"", -1, "USERFILTER_ESTKIND_ID_LIST=20", "2,3"},
         {"", -1, "USERFILTER_ESTKIND_ID_LIST=20,USERFILTER_ESTKINDREVERS=1", "1,4"},

@@ -94,13 +94,17 @@ protected:
 
 TEST_F(LineDocumentListTest, ModesFollowTheDocumentBitOfParentDoc)
 {
-    const struct { const char* parentDoc; bool postings; } cases[] = {
-        {nullptr, true}, {"0", true}, {"1", false}, {"2", true}, {"3", false}, {"abc", true},
+    // A blank inside a value arrives quoted, as the host writes a comma text.
+    const struct { const char* item; bool postings; } cases[] = {
+        {nullptr, true},          {"PARENT_DOC=0", true},      {"PARENT_DOC=1", false},
+        {"PARENT_DOC=2", true},   {"PARENT_DOC=3", false},     {"PARENT_DOC=abc", true},
+        {"\"PARENT_DOC=1 \"", true}, {"\"PARENT_DOC= 1\"", false}, {"PARENT_DOC=$B", false},
+        {"PARENT_DOC=4294967297", true},
     };
     for (const auto& c : cases) {
         QString params = QStringLiteral("PROVIDER=EXPBLINESDOCS");
-        if (c.parentDoc)
-            params += QStringLiteral(",PARENT_DOC=") + QString::fromLatin1(c.parentDoc);
+        if (c.item)
+            params += u',' + QString::fromLatin1(c.item);
         Form->Init(QStringLiteral("LINEDOCS"), Obj, params, false);
         SCOPED_TRACE(params.toStdString());
         EXPECT_EQ(Form->PostingsMode(), c.postings);
@@ -255,12 +259,17 @@ TEST_F(LineDocumentListTest, OpensTheTitleDocumentAndStatusesAndNegativeAmounts)
     ASSERT_TRUE(Form->cds->Locate(QStringLiteral("ID"), Variant(qint64(1))));
 
     TNColumn* amount = Form->Grid->Columns().ColumnByName(QStringLiteral("AMOUNT"));
-    const struct { qint64 id; TColor color; TGridDrawState state; TColor expected; } cases[] = {
-        {2, clWindowText, gdSelected, clWindow}, {2, clWindowText, {}, clWindowText},
-        {2, 255, gdSelected, 255},               {1, 255, gdSelected, clBlack},
+    // The colour text by the run-time library's rule: "255 " is no number, so the default.
+    const struct { qint64 id; const char* color; TGridDrawState state; TColor expected; } cases[] = {
+        {2, "-16777208", gdSelected, clWindow}, {2, "-16777208", {}, clWindowText},
+        {2, "255", gdSelected, 255},            {1, "255", gdSelected, clBlack},
+        {2, "$FF", {}, 255},                    {2, "255 ", {}, clWindowText},
+        {2, "255 ", gdSelected, clWindow},
     };
     for (const auto& c : cases) {
-        Form->InitParams(Obj, QStringLiteral("PROVIDER=EXPBLINESDOCS,PARENT_DOC=1,NegativeAmtColor=%1").arg(c.color));
+        SCOPED_TRACE(c.color);
+        Form->InitParams(Obj, QStringLiteral("PROVIDER=EXPBLINESDOCS,PARENT_DOC=1,\"NegativeAmtColor=%1\"")
+                                  .arg(QString::fromLatin1(c.color)));
         Form->RefreshList(false);
         ASSERT_TRUE(Form->cds->Locate(QStringLiteral("ID"), Variant(c.id)));
         TFont font;

@@ -360,7 +360,7 @@ void TfrDeltaBudgetLineEdit::AfterChange(TField* Field)
 
 void TfrDeltaBudgetLineEdit::SetFrameParams(TStrings& Params, bool& Changed)
 {
-    const qint64 parent = StrToInt64Def(Params.Values(QStringLiteral("PARENT_ESTIMATE_ID")).trimmed(), -1);
+    const qint64 parent = StrToInt64Def(Params.Values(QStringLiteral("PARENT_ESTIMATE_ID")), -1);
     if (parent != FParentEstimate)
         Changed = true;
     FParentEstimate = parent;

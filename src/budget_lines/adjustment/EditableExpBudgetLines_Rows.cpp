@@ -7,6 +7,7 @@
 #include "Brondal/Nerror.h"
 #include "Brondal/Utils.h"
 #include "rtl/Bcd.h"
+#include "rtl/SysUtils.h"
 
 #include <QSet>
 
@@ -41,12 +42,14 @@ void TfrEditableExpBudgetLines::CheckRowXML(const IXMLDOMElement& xml, bool Requ
                 throw ENError(QStringLiteral("В строке бюджета указано неизвестное поле %1.").arg(name), -1);
             continue;
         }
-        const QString value = attribute.value().trimmed();
+        // The store's own readers, so what passes here the store takes.
+        const QString value = attribute.value();
         if (value.isEmpty() || !IsNumericType(item->DataType()))
             continue;
         bool number = false;
         if (item->DataType() == dtLong) {
-            value.toLongLong(&number);
+            qint64 v = 0;
+            number = TryStrToInt64(value, v);
         } else {
             TBcd bcd;
             number = TryStrToBcd(value, bcd);

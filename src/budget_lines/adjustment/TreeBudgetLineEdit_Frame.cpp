@@ -56,7 +56,7 @@ bool TfrTreeBudgetLineEdit::ParamsTextChanged(const QString& Old, const QString&
 void TfrTreeBudgetLineEdit::SetFrameParams(TStrings& Params, bool& Changed)
 {
     TfrDeltaBudgetLineEdit::SetFrameParams(Params, Changed);
-    SetUpperBudgetLineID(StrToInt64Def(Params.Values(kUpperLineParam).trimmed(), 0));
+    SetUpperBudgetLineID(StrToInt64Def(Params.Values(kUpperLineParam), 0));
 }
 
 void TfrTreeBudgetLineEdit::SetUpperBudgetLineID(qint64 Value)

@@ -4,6 +4,7 @@
 #include "Brondal/NDataSet.h"
 #include "Brondal/NDataStore.h"
 #include "Brondal/Nerror.h"
+#include "rtl/SysUtils.h"
 #include "xml/XmlDom.h"
 
 #include <QFile>
@@ -75,9 +76,8 @@ int IntOf(const QString& path, const IXMLDOMElement& el, const QString& name, in
 {
     if (!el.hasAttribute(name))
         return fallback;
-    bool ok = false;
-    const int value = el.attribute(name).toInt(&ok);
-    if (!ok)
+    int value = 0;
+    if (!TryStrToInt(el.attribute(name), value))
         Malformed(path, QStringLiteral("%1 = \"%2\" не число").arg(name, el.attribute(name)));
     return value;
 }

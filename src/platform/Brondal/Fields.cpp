@@ -148,7 +148,7 @@ Variant TLargeintField::Coerce(const Variant& value) const
     if (IsClearOrBlank(value))
         return Variant::Null();
     qint64 v = 0;
-    if (value.IsString() ? !TryStrToInt64(value.AsString().trimmed(), v) : !value.TryToInt64(v))
+    if (value.IsString() ? !TryStrToInt64(value.AsString(), v) : !value.TryToInt64(v))
         RaiseConvert(this, value);
     return Variant(v);
 }
@@ -158,7 +158,7 @@ Variant TIntegerField::Coerce(const Variant& value) const
     if (IsClearOrBlank(value))
         return Variant::Null();
     qint64 v = 0;
-    if (value.IsString() ? !TryStrToInt64(value.AsString().trimmed(), v) : !value.TryToInt64(v))
+    if (value.IsString() ? !TryStrToInt64(value.AsString(), v) : !value.TryToInt64(v))
         RaiseConvert(this, value);
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
         RaiseConvert(this, value);

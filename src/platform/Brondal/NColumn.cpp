@@ -123,7 +123,7 @@ int TNColumn::ImageIndexFor(const QString& value) const
         return -1;
     if (!FKeyList.isEmpty())
         return int(FKeyList.indexOf(value));
-    return StrToIntDef(value.trimmed(), -1);
+    return StrToIntDef(value, -1);
 }
 
 void TNColumn::ClickEditButton()

@@ -2,6 +2,7 @@
 
 #include "Brondal/GridHeader.h"
 #include "Brondal/Utils.h"
+#include "rtl/SysUtils.h"
 #include "services/Guard.h"
 #include "controls/ImageList.h"
 #include "controls/Menus.h"
@@ -741,9 +742,8 @@ void TNDBGrid::GlLoad(const QString& name)
     for (int i = 0; i < items.Count(); ++i) {
         const QString value = items.ValueFromIndex(i);
         const qsizetype colon = value.indexOf(QLatin1Char(':'));
-        bool ok = false;
-        const int width = value.left(colon).toInt(&ok);
-        if (items.Names(i).isEmpty() || !ok || colon < 0)
+        int width = 0;
+        if (items.Names(i).isEmpty() || colon < 0 || !TryStrToInt(value.left(colon), width))
             continue;   // a damaged entry: keep that column as it is
         layout.push_back({items.Names(i), width, value.mid(colon + 1) != QLatin1String("0")});
     }

@@ -6,14 +6,11 @@ namespace {
 
 bool IsBlank(QStringView text) { return text.isEmpty(); }
 
-// The store's number texts: an integer by the run-time library's rule, blanks
-// around allowed; an amount as the currency reader takes it.
+// The store's number texts: an integer by the run-time library's rule; an
+// amount as the currency reader takes it.
 bool ReadInt64(QStringView text, qint64& value)
 {
-    if (TryStrToInt64(text, value))
-        return true;
-    const QStringView trimmed = text.trimmed();   // trailing blanks too, unlike Val
-    return trimmed.size() != text.size() && TryStrToInt64(trimmed, value);
+    return TryStrToInt64(text, value);
 }
 
 bool ReadTicks(QStringView text, qint64& ticks)

@@ -8,6 +8,7 @@
 #include "Brondal/NDataStore.h"
 #include "Quarn2Veskar/Budgetcodeutils.h"
 #include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 #include "services/TextMetrics.h"
 
 namespace {
@@ -25,9 +26,8 @@ void ApplyWidths(TNDataSet* DataSet, const QString& Extra)
     TStringList settings;
     settings.SetCommaText(Extra);
     for (int i = 0; i < settings.Count(); ++i) {
-        bool ok = false;
-        const int width = settings.ValueFromIndex(i).trimmed().toInt(&ok);
-        if (TField* field = DataSet->FindField(settings.Names(i).trimmed()); field && ok && width > 0)
+        const int width = StrToIntDef(settings.ValueFromIndex(i), 0);
+        if (TField* field = DataSet->FindField(settings.Names(i).trimmed()); field && width > 0)
             field->SetDisplayWidth(width);
     }
 }

@@ -65,7 +65,7 @@ QString RowText(TNDataSet* DataSet, int Row, const QString& FieldName)
 
 qint64 RowClass(TNDataSet* DataSet, int Row, qint64 ClassID)
 {
-    return ClassID != -1 ? ClassID : RowText(DataSet, Row, QStringLiteral("DOCUMENTCLASS_ID")).toLongLong();
+    return ClassID != -1 ? ClassID : StrToInt64Def(RowText(DataSet, Row, QStringLiteral("DOCUMENTCLASS_ID")), 0);
 }
 
 QLabel* MakeLabel(QWidget* Panel, const QString& Name, const QString& Text)
@@ -171,7 +171,7 @@ void TStdDocListForm::Init(const QString& Name, IClientObject* Obj, const QStrin
     const QString classText = list.IndexOfName(QStringLiteral("CLASS_ID")) >= 0
                                   ? list.Values(QStringLiteral("CLASS_ID"))
                                   : list.Values(QStringLiteral("DOCUMENTCLASS_ID"));
-    FClassNum = StrToIntDef(classText.trimmed(), 0);
+    FClassNum = StrToIntDef(classText, 0);
     FClassList = list.Values(QStringLiteral("DOCUMENTCLASS_ID_LIST")).trimmed();
     if (TNDataStore* store = DataStore())
         for (int i = 0; i < list.Count(); ++i)
@@ -303,7 +303,7 @@ void TStdDocListForm::fillMenuActions(TPopupMenu* Menu, TNDataSet* DataSet, cons
         if (RowText(DataSet, row, KeyField).isEmpty())
             continue;
         const qint64 classID = RowClass(DataSet, row, ClassID);
-        const qint64 status = RowText(DataSet, row, QStringLiteral("DISPSTATUS_ID")).toLongLong();
+        const qint64 status = StrToInt64Def(RowText(DataSet, row, QStringLiteral("DISPSTATUS_ID")), 0);
         std::set<QString> names;
         for (const TDocumentRightInfo& right : SysDM->DocumentRights())
             if (right.DocumentClassID == classID && right.DispStatusID == status)

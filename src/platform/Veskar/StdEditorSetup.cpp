@@ -6,6 +6,7 @@
 #include "Brondal/NDataStore.h"
 #include "Brondal/Utils.h"
 #include "Veskar/ListSelect_Frame.h"
+#include "rtl/SysUtils.h"
 #include "services/ModalRunner.h"
 #include "services/Settings.h"
 
@@ -275,9 +276,7 @@ void Tfrm_StdEditorSetup::SetFormParams(const TStrings& Params)
     fr_GridSetupList->SetSelected(listOr(kColumns, FDefaults.Values(kColumns)));
     fr_GrouppingSetup->SetSelected(listOr(kGroupping, FDefaults.Values(kGroupping)));
     fr_TreeCatsSetup->SetSelected(listOr(kTreeCats, FDefaults.Values(kTreeCats)));
-    bool ok = false;
-    const int level = Params.Values(kAutoLoadLevel).trimmed().toInt(&ok);
-    edtAutoLoadLevel->setValue(ok ? level : FDefaultAutoLoadLevel);
+    edtAutoLoadLevel->setValue(StrToIntDef(Params.Values(kAutoLoadLevel), FDefaultAutoLoadLevel));
 }
 
 void Tfrm_StdEditorSetup::GetDefaultFormParams(TStrings& Params) { Params.Assign(FDefaults); }

@@ -9,6 +9,7 @@
 #include "Veskar/StdCtrls.h"
 #include "controls/Menus.h"
 #include "rtl/DateTime.h"
+#include "rtl/SysUtils.h"
 #include "services/ReportRunner.h"
 #include "xml/XmlDom.h"
 
@@ -88,9 +89,8 @@ QList<QWidget*> FilterControls(TComponent* Component, QWidget* WinControl,
 // The index of a saved text, or Fallback when it is no number or out of range.
 int IndexOf(const QString& Text, int Count, int Fallback)
 {
-    bool ok = false;
-    const int index = Text.trimmed().toInt(&ok);
-    return ok && index >= -1 && index < Count ? index : Fallback;
+    const int index = StrToIntDef(Text, -2);
+    return index >= -1 && index < Count ? index : Fallback;
 }
 
 } // namespace
@@ -166,7 +166,7 @@ void TStdListForm::SetFormParams(const TStrings& Params)
 {
     TStdCustomForm::SetFormParams(Params);
     SetFilterFromParams(Params, this, pnl_StdListFilter, nullptr, kFilterPrefix);
-    FilterPnlAction->SetChecked(Params.Values(kFilterShow).trimmed().toInt() != 0);
+    FilterPnlAction->SetChecked(StrToIntDef(Params.Values(kFilterShow), 0) != 0);
     pnl_StdListFilter->setVisible(FilterPnlAction->Checked());
 }
 

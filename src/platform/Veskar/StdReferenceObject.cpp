@@ -2,6 +2,7 @@
 
 #include "Brondal/NDataStore.h"
 #include "Brondal/Nerror.h"
+#include "rtl/SysUtils.h"
 
 void TStdReferenceObject::InternalInit(const QString& InitText)
 {
@@ -29,7 +30,7 @@ void TStdReferenceObject::Select(const QString& FieldName, const Variant& Value,
             found << FDataStore->GetAsString(id, index->Get(position));
     }
     if (found.size() == 1)
-        Result = Variant(found.first().toLongLong());
+        Result = Variant(StrToInt64Def(found.first(), 0));
     else if (!found.isEmpty())
         Result = Variant(found.join(QLatin1Char(',')));
 }

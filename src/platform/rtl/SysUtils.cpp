@@ -59,26 +59,18 @@ bool TryStrToInt64(QStringView text, qint64& value)
         value = negative ? qint64(0 - u) : qint64(u);
         return true;
     }
-    if (i == n || n - i > 20)
+    if (i == n)
         return false;
-    // Up to 19 digits cannot overflow the unsigned sum; the 20th is checked.
+    // Leading zeros are digits like any other; the range is checked per digit.
+    const quint64 max = quint64(std::numeric_limits<qint64>::max());
+    const quint64 limit = negative ? max + 1 : max;
     quint64 magnitude = 0;
-    const qsizetype safe = std::min(n, i + 19);
-    for (; i < safe; ++i) {
+    for (; i < n; ++i) {
         const unsigned digit = unsigned(p[i]) - unsigned('0');
-        if (digit > 9)
+        if (digit > 9 || magnitude > (limit - digit) / 10)
             return false;
         magnitude = magnitude * 10 + digit;
     }
-    if (i < n) {
-        const unsigned digit = unsigned(p[i]) - unsigned('0');
-        if (digit > 9 || magnitude > (std::numeric_limits<quint64>::max() - digit) / 10)
-            return false;
-        magnitude = magnitude * 10 + digit;
-    }
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
-    if (magnitude > limit)
-        return false;
     value = negative ? qint64(0 - magnitude) : qint64(magnitude);
     return true;
 }
@@ -88,9 +80,9 @@ bool TryStrToInt64(const QString& text, qint64& value) { return TryStrToInt64(QS
 bool TryStrToInt(const QString& text, int& value)
 {
     qint64 v;
-    const bool hex = text.trimmed().contains(u'$');
     if (!TryStrToInt64(text, v))
         return false;
+    const bool hex = text.contains(u'$');   // only a number with its "$" prefix gets here
     if (hex && v >= 0 && v <= 0xFFFFFFFFLL)
         v = qint32(quint32(v));   // "$FFFFFFFF" is -1, as for 32-bit Val
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())

@@ -1,5 +1,7 @@
 #include "services/Settings.h"
 
+#include "rtl/SysUtils.h"
+
 namespace {
 QString Lower(const QString& s) { return s.toLower(); }
 
@@ -126,9 +128,9 @@ int TRegistry::ReadInteger(const QString& name) const
     const std::optional<QVariant> value = FStore->readValue(FCurrentPath, name);
     if (!value)
         throw ERegistryException(QStringLiteral("Не удалось прочитать значение \"%1\" из реестра").arg(name));
-    bool ok = false;
-    const int result = value->toInt(&ok);
-    if (!ok)
+    // An INI store hands every value back as text: read it by the Val rule.
+    int result = 0;
+    if (!TryStrToInt(value->toString(), result))
         throw ERegistryException(QStringLiteral("Неверный тип данных значения \"%1\" в реестре").arg(name));
     return result;
 }

@@ -69,6 +69,17 @@ TEST_F(ValRulesTest, IntegerParsing)
         {"1.0", false, 0},
         {"1,000", false, 0},
         {"$1G", false, 0},
+        {"7", true, 7},
+        {"7 ", false, 0},
+        {" 7", true, 7},
+        {"$A", true, 10},
+        {"0x1A", false, 0},
+        {"1e3", false, 0},
+        {"-0", true, 0},
+        {"- 7", false, 0},
+        {"000000000000000000000042", true, 42},
+        {"-0009223372036854775808", true, std::numeric_limits<qint64>::min()},
+        {"99999999999999999999", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -84,9 +95,33 @@ TEST_F(ValRulesTest, IntegerParsing)
     }
     EXPECT_EQ(StrToInt("-2147483648"), std::numeric_limits<int>::min());
     EXPECT_THROW(StrToInt("2147483648"), EConvertError);
-    EXPECT_EQ(StrToIntDef("$FFFFFFFF", 0), -1);
-    EXPECT_EQ(StrToIntDef("x", -1), -1);
     EXPECT_EQ(IntToStr(-5), "-5");
+}
+
+TEST_F(ValRulesTest, A32BitTargetReadsTheDefaultOutsideItsRange)
+{
+    const struct
+    {
+        const char* text;
+        int value;   // -99 is the default
+    } cases[] = {
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<int>::min()},
+        {"2147483648", -99},
+        {"4294967297", -99},   // no wrap onto 1
+        {"9223372036854775807", -99},
+        {"$FFFFFFFF", -1},     // the 32-bit bit pattern, as Val gives it
+        {"$100000001", -99},
+        {"7 ", -99},
+        {"$A", 10},
+        {"x", -99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(StrToIntDef(c.text, -99), c.value);
+        int value = -99;
+        EXPECT_EQ(TryStrToInt(c.text, value), c.value != -99);
+    }
 }
 
 TEST_F(FormatFloatTest, DelphiFormatStringsUnderRussianSettings)
