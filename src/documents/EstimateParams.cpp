@@ -7,13 +7,11 @@
 void TIdList::Assign(const QString& CommaText)
 {
     FItems.clear();
-    if (CommaText.trimmed().isEmpty())
-        return;
+    // Every item counts, the empty one too: "1," allows "1" and an empty value.
     TStringList items;
     items.SetCommaText(CommaText);
     for (int i = 0; i < items.Count(); ++i)
-        if (!items[i].isEmpty())
-            FItems.insert(items[i]);
+        FItems.insert(items[i]);
 }
 
 QString TIdList::CommaText() const

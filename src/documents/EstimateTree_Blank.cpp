@@ -108,8 +108,10 @@ IXMLDOMElement TEstTreeFrame::GetEstimateElement()
 
 void TEstTreeFrame::CancelEditBlank(TEstimateNode* Node)
 {
+    // Only marked: the next Blank() rebuilds it from the cached text, so a node
+    // never read asks nothing of the server here.
     if (Node)
-        Node->Blank()->SetLoaded(false);
+        Node->FBlank->SetLoaded(false);
 }
 
 std::unique_ptr<TRule> TEstTreeFrame::RuleFromElement(const IXMLDOMElement& Elem) const

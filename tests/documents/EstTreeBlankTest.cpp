@@ -97,6 +97,16 @@ TEST_F(EstTreeBlankTest, RulesAddedToAnEmptyBlankStayUntilCancelled)
     EXPECT_FALSE(Node(6)->Blank()->Loaded());
 }
 
+TEST_F(EstTreeBlankTest, CancellingOnANodeNeverReadAsksNothingOfTheServer)
+{
+    Host.Server().FailNext("REFERENCE");
+    EXPECT_NO_THROW(Frame->CancelEditBlank(Node(3)));
+    EXPECT_EQ(Reads[3], 0);
+    Host.Server().ClearScripts();
+    EXPECT_EQ(Ids(Node(3)->Blank()), QStringList({"30"})); // read on first use, as before
+    EXPECT_EQ(Reads[3], 1);
+}
+
 TEST_F(EstTreeBlankTest, DeletingARuleNoSubordinateNeedsTakesItOut)
 {
     Frame->SelectItem(3); // no subordinates

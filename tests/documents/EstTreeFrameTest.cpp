@@ -109,6 +109,22 @@ TEST_F(EstTreeFixture, CanSelectItemIsCachedUntilTheTreeChanges)
     EXPECT_FALSE(Frame->CanSelectItem(42, true)); // mended: the refresh cleared the cache
 }
 
+TEST_F(EstTreeFixture, AListWithATrailingCommaAlsoAllowsAnEmptyValue)
+{
+    Host.Server()
+        .Table("ESTIMATE")
+        ->AddRecord({{"ID", "42"},
+                     {"VERSION", "1"},
+                     {"BUDGET_ID", "1"},
+                     {"PARENT_ID", "0"},
+                     {"CAPTION", "Без владельца"},
+                     {"ESTKIND_ID", "1"},
+                     {"ACCESS_MODE", "3"}}); // no ORG_ID
+    InitAndRefresh("\"ORG_ID=12,\"");
+    EXPECT_TRUE(Frame->CanSelectItem(42, false));
+    EXPECT_FALSE(Frame->CanSelectItem(1, false)); // ORG_ID 11
+}
+
 TEST_F(EstTreeFixture, ARefreshKeepsTheSelectionQuietlyAndAnEmptyTreeSaysSo)
 {
     InitAndRefresh("");
