@@ -55,7 +55,9 @@ std::unique_ptr<QWidget> MakeClassListWindow(const PluginLoader& plugin)
     layout->addWidget(new QLabel(QStringLiteral("Классы модуля: %1").arg(plugin.Classes().size())));
     auto* list = new QListWidget;
     for (const TExportedClass* c : plugin.Classes())
-        list->addItem(QString::fromUtf8(c->Name));
+        list->addItem(QStringLiteral("%1 (%2)%3")
+                          .arg(QString::fromUtf8(c->Name), QString::fromUtf8(c->BaseName),
+                               c->Create ? QString() : QStringLiteral(": только сведения о типе")));
     layout->addWidget(list);
     window->resize(360, 420);
     return window;

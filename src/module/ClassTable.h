@@ -9,8 +9,11 @@ enum class TExportedKind { Form, Frame, Dialog, DataModule, Action, Object };
 struct TExportedClass
 {
     const char* Name;            // the Delphi class name, "TLineFrame"
+    const char* BaseName;        // its base class, "TStdFrame"
     TExportedKind Kind;
-    TComponent* (*Create)(TComponent* owner);   // two-phase creation with the owner
+    // Two-phase creation with the owner; nullptr for a class the module makes
+    // itself, of which the host reads only the type.
+    TComponent* (*Create)(TComponent* owner);
 };
 
 extern "C" {
@@ -22,6 +25,9 @@ void Finalize();
 const TExportedClass* ExportedClasses(int* count);
 // One class by name (case-insensitive), nullptr when the module has none.
 const TExportedClass* FindExportedClass(const char* name);
+// Creates a class by name with the owner; raises Exception for a name the
+// module does not export and for a class that has type information only.
+TComponent* CreateExportedClass(const char* name, TComponent* owner);
 }
 
 namespace ClassTable {
@@ -30,6 +36,7 @@ using InitializeProc = void (*)();
 using FinalizeProc = void (*)();
 using ExportedClassesProc = const TExportedClass* (*)(int*);
 using FindExportedClassProc = const TExportedClass* (*)(const char*);
+using CreateExportedClassProc = TComponent* (*)(const char*, TComponent*);
 
 template <class T>
 TComponent* Factory(TComponent* owner) { return Create<T>(owner); }

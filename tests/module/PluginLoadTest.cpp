@@ -1,6 +1,8 @@
-// Loads the plug-in the way a host does: dlopen, the exports, one class created with an owner.
+// Loads the plug-in the way a host does: dlopen, the exports, each class created with an owner
+// or, for the type-information entries, refused.
 #include "host/testing/TestHost.h"
 #include "module/ClassTable.h"
+#include "rtl/Exceptions.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -23,30 +25,58 @@ TEST(PluginLoad, InitializeCreateFreeFinalize)
     auto finalize = plugin.get<ClassTable::FinalizeProc>("Finalize");
     auto classes = plugin.get<ClassTable::ExportedClassesProc>("ExportedClasses");
     auto find = plugin.get<ClassTable::FindExportedClassProc>("FindExportedClass");
-    ASSERT_TRUE(initialize && finalize && classes && find);
+    auto create = plugin.get<ClassTable::CreateExportedClassProc>("CreateExportedClass");
+    ASSERT_TRUE(initialize && finalize && classes && find && create);
 
     // Data modules read their providers when they are made (the code types).
     TestHost().Server().SetUnknownProvidersEmpty(true);
     initialize();
     int count = 0;
     ASSERT_NE(classes(&count), nullptr);
-    EXPECT_GT(count, 0);
+    EXPECT_EQ(count, 46);
     EXPECT_EQ(find("NoSuchClass"), nullptr);
+    TComponent none(nullptr);
+    EXPECT_THROW(create("NoSuchClass", &none), Exception);
 
+    // The host creates 31 classes; of the module's own 15 it reads the type only.
     const TExportedClass* exported = classes(&count);
+    QStringList typeOnly;
+    int creatable = 0;
     for (int i = 0; i < count; ++i) {
-        const TExportedClass* byName = find(exported[i].Name);
-        ASSERT_EQ(byName, &exported[i]) << exported[i].Name;
+        const QString name = QString::fromUtf8(exported[i].Name);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(find(exported[i].Name), &exported[i]);
+        EXPECT_FALSE(QString::fromUtf8(exported[i].BaseName).isEmpty());
 
         TComponent owner(nullptr);
-        TComponent* object = byName->Create(&owner);
-        ASSERT_NE(object, nullptr) << exported[i].Name;
+        if (!exported[i].Create) {
+            typeOnly << name;
+            try {
+                create(exported[i].Name, &owner);
+                ADD_FAILURE() << "created";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Класс \"%1\" создаёт сам модуль: хосту доступны только "
+                                                      "сведения о его типе").arg(name));
+            }
+            EXPECT_EQ(owner.ComponentCount(), 0);
+            continue;
+        }
+        ++creatable;
+        TComponent* object = create(exported[i].Name, &owner);
+        ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->Owner(), &owner);
-        EXPECT_EQ(object->ClassName(), QString::fromUtf8(exported[i].Name));
+        EXPECT_EQ(object->ClassName(), name);
         EXPECT_EQ(owner.ComponentCount(), 1);
         TComponent::Free(object);
         EXPECT_EQ(owner.ComponentCount(), 0);
     }
+    EXPECT_EQ(creatable, 31);
+    EXPECT_EQ(typeOnly, QStringList({"TRule", "TRuleList", "TBlank", "TCodeNode", "TDirectionExpression",
+                                     "TCustomGridCrack", "TFieldCrack", "TFieldChangeHandler", "TDBChangeHandler",
+                                     "TDeltaColumn", "TChangeHandler", "TTotalCalculator", "TDeltaCalculator",
+                                     "TEstimateNode", "TEstimateFilter"}));
+    EXPECT_STREQ(find("TEstimateFilter")->BaseName, "TFilter");
+    EXPECT_STREQ(find("TLineFrame")->BaseName, "TStdFrame");
     finalize();
 }
 
