@@ -1,8 +1,9 @@
 // Budget lines through the clipboard: copied as XML, one LINE element per line
 // with the line's row, and pasted into this or another lines grid. A pasted
 // line the grid holds (the same "#EXPENSE_LINE" key) has its editable amounts
-// replaced once the user agrees; any other becomes a new line. The whole text
-// is read and checked before the first change, so a bad text changes nothing.
+// replaced once the user agrees; any other becomes a new line. Attributes that
+// are no fields of the editing store are left out. The whole text is read and
+// checked before the first change, so a bad text changes nothing.
 #include "budget_lines/ExpBudgetLine_Frame.h"
 
 #include "Brondal/Nerror.h"
@@ -173,10 +174,10 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
         for (const XmlAttribute attribute : element.attributes()) {
             const QString name = attribute.name();
             const int column = EditingStore->GetFieldIndex(name);
-            if (IsReplacedAttribute(name))
+            // A line copied from a grid of another mode carries that grid's own
+            // fields (its change twins, client-only fields): they are not ours.
+            if (column < 0 || IsReplacedAttribute(name))
                 continue;
-            if (column < 0)
-                RaiseBadText(QStringLiteral("в строке %1 неизвестное поле %2").arg(number).arg(name));
             if (!EditingStore->AcceptsText(column, attribute.value()))
                 RaiseBadText(QStringLiteral("в строке %1 значение \"%2\" поля %3 не является числом")
                                  .arg(number)

@@ -6,6 +6,8 @@
 #include "Brondal/Nerror.h"
 #include "Quarn2Veskar/Budget_dm.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 using namespace LineFixture;
@@ -123,6 +125,49 @@ TEST_F(LineFrameClipboard, LinesGoIntoAGridOfAnotherEstimate)
     EXPECT_EQ(target->cdsB->RecordCount(), 3);
 }
 
+// A copy carries the source grid's own fields (the change twins of its mode);
+// a grid of another mode takes the fields it has and leaves the rest.
+TEST_F(LineFrameClipboard, LinesGoBetweenGridsOfOtherModes)
+{
+    const std::pair<TEditMode, const char*> modes[] = {{emAss, "limits"}, {emDistrib, "allocations"}, {emLim, "cash forecast"}};
+    for (const auto& [from, fromName] : modes)
+        for (const auto& [to, toName] : modes) {
+            if (from == to)
+                continue;
+            SCOPED_TRACE(std::string(fromName) + " into " + toName);
+            FFrames.clear();
+            Server().Table(LinesProvider)->Clear();
+            Load({{1, {{"ASSIGN_AMT20", "100"}, {"DISTRIB_AMT21", "50"}, {"PLAN_AMT30", "7"}}},
+                  {2, {{"ASSIGN_AMT20", "200"}}}},
+                 from);
+            GoTo(1);
+            frame->CopyAction->Execute();
+            QString copied = Clipboard().asText();
+            ASSERT_TRUE(copied.contains(QRegularExpression(" D[A-Z_]+_AMT[0-9]+=")))
+                << copied.toStdString();
+            // The other estimate holds line 2's key.
+            AddLine(7, {11, "0102", "851"}, {{"ESTIMATE_ID", "102"}, {"ASSIGN_AMT20", "5"}});
+            TOptions options;
+            options.OnGetEstimateId = [] { return OtherEstimateID; };
+            TLineFrame* target = NewFrame(to, options);
+            AddEstimateField(target);
+            target->RefreshData(OtherEstimateID, true);
+            target->SetCanEdit(true);
+            Clipboard().setAsText(copied.replace("<LINE ", R"(<LINE NO_SUCH_FIELD="x" )"));
+            target->PasteAction->Execute();
+
+            TNDataStore* store = target->EditingStore;
+            const int added = FindLine(store, {11, "0101", "851"});
+            ASSERT_GE(added, 0);
+            EXPECT_EQ(Cell(store, added, "ESTIMATE_ID"), "102");
+            EXPECT_EQ(Cell(store, added, "ASSIGN_AMT20"), "100");
+            EXPECT_EQ(Cell(store, added, "DISTRIB_AMT21"), "50");
+            EXPECT_EQ(Cell(store, added, "PLAN_AMT30"), "7");
+            EXPECT_EQ(Cell(store, FindLine(store, {11, "0102", "851"}), "ASSIGN_AMT20"), "5");
+            EXPECT_TRUE(target->IsBudgetLinesChanged());
+        }
+}
+
 TEST_F(LineFrameClipboard, APastedLineBackIntoItsGridIsReplacedOnlyOnYes)
 {
     LoadLimits();
@@ -155,7 +200,6 @@ TEST_F(LineFrameClipboard, ABadTextIsRefusedWholeAndChangesNothing)
         {"not XML", "<LINES><LINE"},
         {"not a line", "<LINES>" + fresh + "<ROW ID=\"1\"/></LINES>"},
         {"another root without lines", R"(<DOCUMENT DocAction="Insert" BUDGET_ID="1"/>)"},
-        {"unknown field", "<LINES>" + fresh + R"(<LINE KFSR_CODE="0105" NO_SUCH_FIELD="1"/></LINES>)"},
         {"amount not a number", "<LINES>" + fresh + R"(<LINE KFSR_CODE="0105" ASSIGN_AMT21="12,5x"/></LINES>)"},
         {"flag not a number", "<LINES>" + fresh + R"(<LINE KFSR_CODE="0105" LINESCOPE="да"/></LINES>)"},
         {"a key twice in the text", "<LINES>" + fresh + fresh + "</LINES>"},
