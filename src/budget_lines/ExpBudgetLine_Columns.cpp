@@ -9,6 +9,8 @@
 #include "Quarn2Veskar/Quarn2client_params.h"
 #include "Quarn2Veskar/Stdbudgeteditor_form.h"
 #include "Veskar/SysDM.h"
+#include "budget_lines/ExpBudgetSetup_Form.h"
+#include "budget_lines/TermSetup_Frame.h"
 #include "rtl/SysUtils.h"
 
 #include <iterator>
@@ -302,9 +304,13 @@ bool TLineFrame::IsColumnFetched(TNColumn* Column) const
 
 void TLineFrame::SetChangeMode(bool Value)
 {
-    // The term set-up frames of the view set-up dialog follow the flag once the
-    // dialog exists; loading and editing read it when they next run.
+    // Loading and editing read the flag when they next run; the term tabs of the
+    // view set-up lock and tick the change twins by it now.
     FChangeMode = Value;
+    if (FEditorSetup)
+        for (Tfr_TermSetup* terms :
+             {FEditorSetup->fr_YearTermSetup, FEditorSetup->fr_MonthTermSetup, FEditorSetup->fr_CurYearTermSetup})
+            terms->SetChangeMode(Value);
 }
 
 void TLineFrame::LineGridGetSortField(TNDBGrid* Sender, TField*& Field)

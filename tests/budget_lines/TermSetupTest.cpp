@@ -139,6 +139,30 @@ TEST_F(TermSetup, SelectAllAndNoneWorkOnTheActiveTabKeepLocksAndReachTheColumnLi
     EXPECT_EQ(setup->PeriodMenu->Items()->Items(1)->Caption(), "Отменить все");
 }
 
+TEST_F(TermSetup, TheGridsChangeModeReachesTheTermTabs)
+{
+    TOptions options;
+    options.UseEditorSetup = true;
+    TLineFrame* frame = NewFrame(emLim, options);
+    Tfrm_ExpBudgetSetup* setup = frame->EditorSetup();
+    TCheckListBox* months = setup->fr_MonthTermSetup->cbVisCols;
+    int twin = -1;
+    for (int i = 0; i < months->Count(); ++i)
+        if (months->ItemText(i).contains("(Изменение)"))
+            twin = i;
+    ASSERT_GE(twin, 0);
+    // The twin of the edited column is locked, ticked exactly in change mode.
+    EXPECT_FALSE(months->ItemEnabled(twin));
+    frame->SetChangeMode(true);
+    EXPECT_TRUE(months->Checked(twin));
+    EXPECT_FALSE(months->ItemEnabled(twin));
+    EXPECT_TRUE(setup->fr_GridSetupList->IsSelected("DPLAN_AMT33"));
+    frame->SetChangeMode(false);
+    EXPECT_FALSE(months->Checked(twin));
+    EXPECT_FALSE(setup->fr_GridSetupList->IsSelected("DPLAN_AMT33"));
+    EXPECT_TRUE(setup->fr_GridSetupList->IsSelected("PLAN_AMT33"));
+}
+
 TEST_F(TermSetup, FormParamsReadBackWithDefaultsForWhatIsMissingOrBad)
 {
     TOptions options;
