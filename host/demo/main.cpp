@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QTextStream>
@@ -95,6 +96,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quarn2-demo"));
+    // The shared images take the desktop's icons, the set-up's theme where it has none.
+    QIcon::setFallbackThemeName(QStringLiteral("Tango"));
 
     QCommandLineParser parser;
     parser.addHelpOption();

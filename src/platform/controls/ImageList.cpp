@@ -2,7 +2,9 @@
 
 #include "controls/Graphics.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QStyle>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
@@ -99,6 +101,50 @@ bool DrawFlagGlyph(int index, QImage& tile)
     }
 }
 
+// What each shared index stands for: the icon-theme name first, Qt's own
+// standard icon where the theme has none.
+struct TSharedIcon
+{
+    int Index;
+    const char* ThemeName;
+    QStyle::StandardPixmap Fallback;
+};
+
+constexpr TSharedIcon SharedIcons[] = {
+    {0, "view-refresh", QStyle::SP_BrowserReload},
+    {1, "accessories-text-editor", QStyle::SP_FileDialogDetailedView},
+    {2, "document-new", QStyle::SP_FileIcon},
+    {3, "edit-delete", QStyle::SP_TrashIcon},
+    {4, "edit-copy", QStyle::SP_FileLinkIcon},
+    {6, "edit-find", QStyle::SP_FileDialogContentsView},
+    {7, "edit-undo", QStyle::SP_DialogCancelButton},
+    {8, "go-up", QStyle::SP_ArrowUp},
+    {9, "document-save", QStyle::SP_DialogSaveButton},
+    {11, "edit-clear", QStyle::SP_DialogResetButton},
+    {13, "x-office-spreadsheet", QStyle::SP_FileDialogNewFolder},
+    {29, "document-print", QStyle::SP_ComputerIcon},
+    {31, "document-print-preview", QStyle::SP_FileDialogListView},
+    {34, "edit-copy", QStyle::SP_FileLinkIcon},
+    {36, "preferences-system", QStyle::SP_FileDialogInfoView},
+    {42, "accessories-calculator", QStyle::SP_ToolBarHorizontalExtensionButton},
+};
+
+bool DrawSharedIcon(int index, QImage& tile)
+{
+    for (const TSharedIcon& icon : SharedIcons) {
+        if (icon.Index != index)
+            continue;
+        const QIcon fallback = QApplication::style()->standardIcon(icon.Fallback);
+        const QIcon themed = QIcon::fromTheme(QString::fromLatin1(icon.ThemeName), fallback);
+        const QPixmap pixmap = themed.pixmap(tile.size());
+        if (pixmap.isNull())
+            return false;
+        QPainter(&tile).drawPixmap(0, 0, pixmap.scaled(tile.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace ResModule {
@@ -112,9 +158,9 @@ TImageList* Images()
         for (int i = 0; i < kCount; ++i) {
             QImage tile(16, 16, QImage::Format_ARGB32_Premultiplied);
             tile.fill(Qt::transparent);
-            // The other indices keep a coloured tile that keeps them apart.
+            // An index nothing draws stays empty, as a missing picture would.
             if (!DrawFlagGlyph(i, tile))
-                tile.fill(QColor::fromHsv((i * 47) % 360, 160, 200));
+                DrawSharedIcon(i, tile);
             list->Add(tile);
         }
         return list;

@@ -35,6 +35,7 @@ private:
 };
 
 namespace ResModule {
-// The shared stand-in images: one distinct, numbered tile per index.
+// The host's shared images: the icon of each index the module uses (the
+// icon theme's, else Qt's standard one) and the flag glyphs of the grid.
 TImageList* Images();
 }
