@@ -1,5 +1,6 @@
 // Integer and floating-point texts: an integer read is written and read back
-// to itself; a text that is an amount is also a number, near the amount.
+// to itself, and a 32-bit read agrees with it inside the 32-bit range; a text
+// that is an amount is also a number, near the amount.
 #include "FuzzSupport.h"
 
 #include "rtl/Currency.h"
@@ -16,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qint64 again = 0;
         FUZZ_CHECK(TryStrToInt64(IntToStr(integer), again) && again == integer, text);
     }
+    // A 32-bit target takes a decimal integer only inside its range.
     int small = 0;
-    TryStrToInt(text, small);
+    const bool fits = TryStrToInt(text, small);
+    if (!text.contains(u'$'))
+        FUZZ_CHECK(fits == (TryStrToInt64(text, integer) && integer == small), text);
 
     double number = 0;
     const bool isNumber = TryStrToFloat(text, number);
