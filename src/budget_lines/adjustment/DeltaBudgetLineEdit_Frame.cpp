@@ -318,17 +318,16 @@ void TfrDeltaBudgetLineEdit::BCDFieldSetText(TField* Sender, const QString& Text
 {
     const QString typed = Text.trimmed();
     const QString text = TypedNumber(Text);
-    TBcd value;
     const bool clear = typed == QLatin1String("-") || text.isEmpty();
+    // The precision only chose the field's kind: a BCD field keeps the places it
+    // is given, a currency field rounds to four as every currency field does.
+    Variant value;
     if (!clear) {
-        if (!TryStrToBcd(text, value))
+        TBcd bcd;
+        Currency amount;
+        if (Sender->DataType() == ftFMTBcd ? !TryStrToBcd(text, bcd) : !TryStrToCurr(text, amount))
             throw EConvertError(QStringLiteral("«%1» не является суммой. Введите число, например 1500.00.").arg(typed));
-        const TDeltaColumn* column = DeltaColumnOfField(Sender->FieldName());
-        const int precision = column ? column->Precision : 4;
-        if (value.Normalized().Scale() > precision)
-            throw EConvertError(QStringLiteral("В сумме «%1» больше знаков после запятой, чем %2: сумма не округляется.")
-                                    .arg(typed)
-                                    .arg(precision));
+        value = Sender->DataType() == ftFMTBcd ? Variant(bcd) : Variant(amount);
     }
     TNDataSet* dataSet = Sender->DataSet();
     if (dataSet->State() == dsBrowse && !dataSet->Edit())
@@ -336,7 +335,7 @@ void TfrDeltaBudgetLineEdit::BCDFieldSetText(TField* Sender, const QString& Text
     if (clear)
         Sender->Clear();
     else
-        Sender->SetValue(Variant(value));
+        Sender->SetValue(value);
 }
 
 void TfrDeltaBudgetLineEdit::DeltaEditModeActionExecute(TComponent*)
@@ -458,6 +457,12 @@ void TfrDeltaBudgetLineEdit::BeforeUpdateRow(IXMLDOMElement& xml, int RecordInde
         // A line that does not name the amount keeps its change.
         if (!xml.hasAttribute(column->AmtFieldName))
             continue;
+        // In delta mode the answer is the change itself: no text leaves it Null.
+        if (FDeltaEditMode && Utils::GetAttrValue(xml, column->AmtFieldName).trimmed().isEmpty()) {
+            xml.setAttribute(column->DeltaFieldName, QString());
+            xml.removeAttribute(column->AmtFieldName);
+            continue;
+        }
         const TBcd typed = AttrAmount(xml, column->AmtFieldName);
         TBcd change = typed;
         if (!FDeltaEditMode) {

@@ -1,6 +1,6 @@
 // Delta editing: the amount / change / total arithmetic as one table (total
 // entry, delta entry, cleared values, new and deleted lines, currency and BCD
-// columns, precision limits, bad input), copy and paste onto existing and new
+// columns, places kept in BCD and rounded in currency, bad input), copy and paste onto existing and new
 // lines in both modes, and the tree frame's parameter text and parent lines.
 #include "AdjustmentFixture.h"
 
@@ -85,6 +85,19 @@ TEST_F(DeltaLinesTest, TripleArithmetic)
          "100|-100|0"},
         {"grouped total text", [](TfrDeltaBudgetLineEdit* f) { Type(f, "TASSIGN_AMT", "1 000"); }, KeyA, "ASSIGN_AMT",
          "100|900|1000"},
+        {"delta entry by an editor", [](TfrDeltaBudgetLineEdit* f) {
+             f->SetDeltaEditMode(true);
+             f->UpdateRow(LineXML(KeyA, "20"));
+         },
+         KeyA, "ASSIGN_AMT", "100|20|120"},
+        {"delta editor answer without amount text", [](TfrDeltaBudgetLineEdit* f) {
+             f->SetDeltaEditMode(true);
+             Type(f, "DASSIGN_AMT", "20");
+             f->UpdateRow(LineXML(KeyA, ""));
+         },
+         KeyA, "ASSIGN_AMT", "100||100"},
+        {"total editor answer without amount text", [](TfrDeltaBudgetLineEdit* f) { f->UpdateRow(LineXML(KeyA, "")); },
+         KeyA, "ASSIGN_AMT", "100|-100|0"},
         {"new line", [](TfrDeltaBudgetLineEdit* f) { f->InsertRow(LineXML(KeyNew, "30")); }, KeyNew, "ASSIGN_AMT",
          "|30|30"},
         {"deleted line", [](TfrDeltaBudgetLineEdit* f) { f->DeleteRow(); }, KeyA, "ASSIGN_AMT", "100|-100|0"},
@@ -112,35 +125,55 @@ TEST_F(DeltaLinesTest, TripleArithmetic)
     EXPECT_EQ(FDelta.front()->LinesDataStore->FieldData().Find("TBCD_AMT")->DataType(), dtBCD);
 }
 
-TEST_F(DeltaLinesTest, TypedValuesThatAreNoNumberOrTooPreciseAreRefused)
+TEST_F(DeltaLinesTest, TypedValuesThatAreNoNumberAreRefused)
 {
     TfrDeltaBudgetLineEdit* frame = Frame();
     ASSERT_TRUE(Go(frame, KeyA));
-    struct TCase
-    {
-        const char* Field;
-        const char* Text;
-        QString Message;
-    };
-    const TCase cases[] = {
-        {"TASSIGN_AMT", "12a", "«12a» не является суммой. Введите число, например 1500.00."},
-        {"TASSIGN_AMT", "1.12345", "В сумме «1.12345» больше знаков после запятой, чем 4: сумма не округляется."},
-        {"DBCD_AMT", "0.1234567", "В сумме «0.1234567» больше знаков после запятой, чем 6: сумма не округляется."},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Text);
+    for (const char* field : {"TASSIGN_AMT", "DBCD_AMT"}) {
+        SCOPED_TRACE(field);
         try {
-            Type(frame, c.Field, c.Text);
+            Type(frame, field, "12a");
             ADD_FAILURE() << "refused expected";
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), c.Message);
+            EXPECT_EQ(e.Message(), "«12a» не является суммой. Введите число, например 1500.00.");
         }
         frame->cdsLines->Cancel();
         EXPECT_EQ(Triple(frame, KeyA, "ASSIGN_AMT"), "100||100");
         EXPECT_EQ(Triple(frame, KeyA, "BCD_AMT"), "1.123456||1.123456");
     }
-    Type(frame, "TASSIGN_AMT", "1.50000");   // trailing zeros are no extra places
-    EXPECT_EQ(Triple(frame, KeyA, "ASSIGN_AMT"), "100|-98.5|1.5");
+}
+
+// The precision only picks the kind of field: a BCD value keeps the places it
+// is given, a currency value is rounded to four places.
+TEST_F(DeltaLinesTest, MorePlacesThanThePrecisionAreKeptInBcdAndRoundedInCurrency)
+{
+    const TKey keyC{11, "0105", "851"};
+    AddLine(3, keyC, {{"ASSIGN_AMT", "-8"}, {"BCD_AMT", "1.123456"}});
+    struct TCase
+    {
+        const char* Name;
+        bool DeltaMode;
+        const char* Field;
+        const char* Text;
+        const char* Stem;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"BCD total", false, "TBCD_AMT", "-9.90918083", "BCD_AMT", "1.123456|-11.03263683|-9.90918083"},
+        {"BCD change", true, "DBCD_AMT", "0.0000001", "BCD_AMT", "1.123456|0.0000001|1.1234561"},
+        {"currency total", false, "TASSIGN_AMT", "0.219857", "ASSIGN_AMT", "-8|8.2199|0.2199"},
+        {"currency change", true, "DASSIGN_AMT", "0.0005", "ASSIGN_AMT", "-8|0.0005|-7.9995"},
+        {"currency change, rounded", true, "DASSIGN_AMT", "0.00005", "ASSIGN_AMT", "-8|0|-8"},
+        {"trailing zeros", false, "TASSIGN_AMT", "1.50000", "ASSIGN_AMT", "-8|9.5|1.5"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TfrDeltaBudgetLineEdit* frame = Frame();
+        ASSERT_TRUE(Go(frame, keyC));
+        frame->SetDeltaEditMode(c.DeltaMode);
+        Type(frame, c.Field, c.Text);
+        EXPECT_EQ(Triple(frame, keyC, c.Stem), c.Expected);
+    }
 }
 
 TEST_F(DeltaLinesTest, ChangeEventsAreRaisedAroundTheArithmeticAndRowsTurnBold)
