@@ -117,6 +117,11 @@ void TBudgetCodeDocumentForm::FormCreate()
         SetGroupOrgMask(readOnly);
     };
     FEstimateBlankProcessor->OnLoadEstimateBlankEvent = [this] { return LoadEstimateBlank(); };
+    // Masking the editors for a rule makes them writable again; a locked line stays locked.
+    FEstimateBlankProcessor->OnBlankTemplateChanged = [this](TEstimateBlankProcessor*) {
+        if (FClassificationLocked)
+            LockClassification();
+    };
     TStdSimpleDocDBForm::FormCreate();
     LineRefAction->SetShortCut(Quarn2ShortCuts::GetDocShowBudgRef());
     LineInfoAction->SetShortCut(Quarn2ShortCuts::GetDocShowBudgInfo());
@@ -184,6 +189,7 @@ void TBudgetCodeDocumentForm::XMLToForm(const IXMLDOMElement& Element)
                               !Utils::GetBoolAttr(element, QStringLiteral("DO_NOT_USE_REFERENCE")));
     PasteAction->SetEnabled(!FIsReadonly);
     FCanChangeBlank = Utils::GetBoolAttr(element, QStringLiteral("CAN_CHANGE_BLANK"));
+    FClassificationLocked = false;
     cmb_Estimate->SetReadOnly(
         !(Utils::GetBoolAttr(element, QStringLiteral("ESTIMATE_EDIT")) && !FIsReadonly));
     if (element.hasAttribute(QStringLiteral("PARENT_ID"))) {
@@ -301,6 +307,7 @@ void TBudgetCodeDocumentForm::SetGroupOrgMask(bool aIsReadOnly)
 
 void TBudgetCodeDocumentForm::LockClassification()
 {
+    FClassificationLocked = true;
     cmb_Estimate->SetReadOnly(true);
     cmb_Recipient->SetReadOnly(true);
     CodesPanel->SetReadOnly(true);

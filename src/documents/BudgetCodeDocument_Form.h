@@ -89,4 +89,7 @@ protected:
     bool FCanChangeBlank = true;
     bool FIsReadonly = false;
     bool FNeedEstimate = true;
+    // Set by LockClassification until the next line element: the estimate,
+    // recipient and codes stay read-only whatever rule is chosen.
+    bool FClassificationLocked = false;
 };

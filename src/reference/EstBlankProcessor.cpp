@@ -168,9 +168,15 @@ void TEstimateBlankProcessor::LoadBlank()
     // Read into a blank of its own first: a malformed rule leaves the rules,
     // and the tree that shows them, as they were.
     TBlank loaded;
-    if (estimate)
-        loaded.XmlToTree(
-            IXMLDOMElement(estimate.getElementsByTagName(QStringLiteral("ESTBLANK")).item(0)));
+    try {
+        if (estimate)
+            loaded.XmlToTree(
+                IXMLDOMElement(estimate.getElementsByTagName(QStringLiteral("ESTBLANK")).item(0)));
+    } catch (...) {
+        // A refused estimate stays cached for no one: the next estimate is read afresh.
+        FEstimateBlankElem = IXMLDOMElement();
+        throw;
+    }
     if (FtvRules)
         FtvRules->Items()->Clear();
     FRuleNodes.clear();

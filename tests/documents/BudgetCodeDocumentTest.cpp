@@ -5,6 +5,7 @@
 #include "Quarn2Veskar/Budgetcodeutils.h"
 #include "Quarn2Veskar/Client_dm.h"
 #include "Quarn2Veskar/CoordinateForm.h"
+#include "Veskar/MaskEdit.h"
 #include "Veskar/ReferenceEdit.h"
 #include "Veskar/SysDM.h"
 #include "documents/BudgetCodeAssDocument_Form.h"
@@ -196,6 +197,48 @@ TEST_F(BudgetCodeEditorTest, ControlAttributes)
     EXPECT_EQ(form->ParentID(), -1);
 }
 
+// Estimate 103 has financing source 8 and estimate 101's rules; 104's blank is
+// refused (a rule without an ID).
+TEST_F(BudgetCodeEditorTest, ChangingTheEstimate)
+{
+    Budget_dm::SetProfile("EXPENSE_KBK", {"KFSR_CODE", "KCSR_CODE", "KVR_CODE",
+                                          "PURPOSEFULGRANT_ID", "FSR_ID"});
+    AddEstimateRow(Host.Server(), {{"ID", "103"}, {"ESTKIND_ID", "2"}, {"FINSOURCE_ID", "8"}});
+    AddEstimateRow(Host.Server(), {{"ID", "104"}, {"ESTKIND_ID", "2"}});
+    Host.Server().On("REFERENCE", "read", [](const IXMLDOMElement& request) {
+        return request.attribute("ID") == "104"
+                   ? QStringLiteral(R"(<ESTIMATE ID="104"><ESTBLANK>)"
+                                    R"(<ESTBLANK CAPTION="Без номера" KFSR_MASK="01**"/>)"
+                                    R"(</ESTBLANK></ESTIMATE>)")
+                   : QString::fromUtf8(kBlank);
+    });
+    TBudgetCodeDocumentForm* form = Open(LineXml("ID=\"3\" ESTIMATE_EDIT=\"1\""));
+    TField* estimate = form->cds_Doc_->FieldByName("ESTIMATE_ID");
+    form->cds_Doc_->Edit();
+    estimate->SetAsString("103");
+    EXPECT_EQ(F("FSR_ID"), "8");
+
+    EXPECT_THROW(estimate->SetAsString("104"), Exception);
+    // Back on an estimate with a good blank: its own blank, not 104's refusal.
+    EXPECT_NO_THROW(estimate->SetAsString("103"));
+    EXPECT_EQ(form->tvRules->Items()->Count(), 4);
+    EXPECT_EQ(SelectedRule(), 3);
+}
+
+TEST_F(BudgetCodeEditorTest, TabSkipsTheEstimateEditor)
+{
+    TBudgetCodeDocumentForm* form = Open(LineXml("ID=\"3\" ESTIMATE_EDIT=\"1\""));
+    form->show();
+    // The widgets Tab stops at, in the window's focus chain.
+    QList<QWidget*> tabbed;
+    for (QWidget* w = form->nextInFocusChain(); w != form; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+            tabbed << w;
+    EXPECT_FALSE(tabbed.contains(form->cmb_Estimate->LineEdit()));
+    EXPECT_TRUE(tabbed.contains(form->cmb_Recipient->LineEdit()));
+    form->hide();
+}
+
 // The budget-line reference is opened once for an unchanged text and replaced
 // when the text changes; its pick brings the line's recipient and codes.
 TEST_F(BudgetCodeEditorTest, BudgetLineReferenceReuseAndPick)
@@ -293,11 +336,21 @@ TEST_F(BudgetCodeEditorTest, GroupsAndLocksOfTheAssignmentEditor)
     EXPECT_FALSE(form->cmb_Recipient->ReadOnly());
     TComponent::Free(form);
 
-    form = Open<TBudgetCodeAssDocumentForm>(LineXml("ID=\"9\" CAN_EDIT_GROUP=\"1\""));
+    form = Open<TBudgetCodeAssDocumentForm>(
+        LineXml("ID=\"9\" CAN_EDIT_GROUP=\"1\" CAN_CHANGE_BLANK=\"1\""));
     EXPECT_FALSE(form->LINEGROUP->ReadOnly());
     EXPECT_FALSE(form->MEMGROUP->ReadOnly());
-    EXPECT_TRUE(form->cmb_Recipient->ReadOnly()); // an existing line: classification locked
-    EXPECT_TRUE(form->CodesPanel->FinRefEditComponent("KVR_CODE")->ReadOnly());
+    // An existing line: classification locked, whatever rule is chosen.
+    TTreeNode* general = form->tvRules->Items()->GetFirstNode(); // 01**, any recipient
+    for (TTreeNode* rule : {static_cast<TTreeNode*>(nullptr), general, general->getFirstChild()}) {
+        if (rule) {
+            ASSERT_TRUE(form->tvRules->SetSelected(rule));
+        }
+        EXPECT_TRUE(form->cmb_Recipient->ReadOnly());
+        EXPECT_TRUE(form->CodesPanel->FinRefEditComponent("KFSR_CODE")->ReadOnly());
+        EXPECT_TRUE(form->CodesPanel->FinRefEditComponent("KVR_CODE")->ReadOnly());
+    }
+    EXPECT_TRUE(form->cmb_Estimate->ReadOnly());
     TComponent::Free(form);
 
     form = Open<TBudgetCodeAssDocumentForm>("<BUDGETLINE DocAction=\"Insert\" BUDGET_ID=\"7\" "

@@ -39,7 +39,8 @@ protected:
     void SetUp() override
     {
         InstallNoticeClient();
-        AddEstimateRow(Host.Server(), {{"ID", "101"}, {"ESTKIND_ID", "2"}, {"ORG_ID", "5"}});
+        AddEstimateRow(Host.Server(),
+                       {{"ID", "101"}, {"ESTKIND_ID", "2"}, {"ORG_ID", "5"}, {"FINSOURCE_ID", "8"}});
         AddEstimateRow(Host.Server(), {{"ID", "102"}, {"ESTKIND_ID", "2"}, {"ORG_ID", "6"}});
         AddEstimateRow(Host.Server(), {{"ID", "103"}, {"ESTKIND_ID", "2"}});
         Host.Server().On("REFERENCE", "read", [](const IXMLDOMElement& request) {
@@ -139,6 +140,7 @@ TEST_F(ExDocDocTest, LinesComeFromTheLineEditorAndTheTotalFollows)
     EXPECT_EQ(sent.attribute("ClassNum"), "15");
     EXPECT_EQ(sent.attribute("ESTIMATE_ID"), "101");
     EXPECT_EQ(sent.attribute("RECIPIENT_ID"), "5");
+    EXPECT_EQ(sent.attribute("FSR_ID"), "8"); // the estimate's financing source
     EXPECT_EQ(sent.attribute("LINE_NUMBER"), "-1");
     editor->SetXML(
         R"(<LINE LINE_NUMBER="-1" RECIPIENT_ID="7" KFSR_CODE="0102" KVR_CODE="851" YEAR_AMT="43"/>)");

@@ -51,8 +51,9 @@ namespace Expense_dm {
 // Writes the current budget's default purposeful grant into the current row's
 // PURPOSEFULGRANT_ID (edit state); nothing when the data set has no such field.
 void SetDefaultExpPurposefulGrant(TNDataSet* DataSet);
-// The estimate's default financing source into an empty FINSOURCE_ID of the
-// current row / of the element; nothing without the field or a source.
+// The estimate's default financing source (its FINSOURCE_ID) into the line's
+// FSR_ID of the current row / of the element when that is empty or 0; nothing
+// without the field or a source.
 void SetDefaultFinSource(TNDataSet* DataSet, qint64 EstimateID);
 void SetDefaultFinSource(IXMLDOMElement& Element, qint64 Estimate);
 // A copy of the template, for the caller to adapt.

@@ -57,11 +57,19 @@ void SetDefaultExpPurposefulGrant(TNDataSet* DataSet)
     field->SetAsLargeInt(ClientDM->GetDefPurposefulGrant(SysDM->BudgetID()));
 }
 
+// The line's financing source; "0" is what a line reset to no classification holds.
+const QString kLineFinSource = QStringLiteral("FSR_ID");
+
+bool NoFinSource(const QString& Text)
+{
+    return Text.isEmpty() || Text == QLatin1String("0");
+}
+
 void SetDefaultFinSource(TNDataSet* DataSet, qint64 EstimateID)
 {
-    TField* field = DataSet ? DataSet->FindField(QStringLiteral("FINSOURCE_ID")) : nullptr;
+    TField* field = DataSet ? DataSet->FindField(kLineFinSource) : nullptr;
     const qint64 source = ExpenseDM->GetEstimateFinSource(EstimateID);
-    if (!field || source <= 0 || !field->IsNull())
+    if (!field || source <= 0 || !NoFinSource(field->AsString()))
         return;
     DataSet->Edit();
     field->SetAsLargeInt(source);
@@ -70,8 +78,8 @@ void SetDefaultFinSource(TNDataSet* DataSet, qint64 EstimateID)
 void SetDefaultFinSource(IXMLDOMElement& Element, qint64 Estimate)
 {
     const qint64 source = ExpenseDM->GetEstimateFinSource(Estimate);
-    if (source > 0 && Element.attribute(QStringLiteral("FINSOURCE_ID")).isEmpty())
-        Element.setAttribute(QStringLiteral("FINSOURCE_ID"), source);
+    if (source > 0 && NoFinSource(Element.attribute(kLineFinSource)))
+        Element.setAttribute(kLineFinSource, source);
 }
 
 } // namespace Expense_dm

@@ -102,6 +102,12 @@ void TCustomReferenceEdit::SetReadOnly(bool Value)
     Refresh();
 }
 
+void TCustomReferenceEdit::SetTabStop(bool Value)
+{
+    FTabStop = Value;
+    FEdit->setFocusPolicy(Value ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 IClientObject* TCustomReferenceEdit::ClientObject() const
 {
     if (FClientObject)

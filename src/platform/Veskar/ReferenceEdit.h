@@ -59,6 +59,7 @@ class TCustomReferenceEdit : public QWidget, public TComponent
     Q_PROPERTY(QString keyField READ KeyField WRITE SetKeyField)
     Q_PROPERTY(QString resultField READ ResultField WRITE SetResultField)
     Q_PROPERTY(QString refParams READ RefParams WRITE SetRefParams)
+    Q_PROPERTY(bool tabStop READ TabStop WRITE SetTabStop)
 public:
     // ToReference false: LookupResult holds the value and becomes the text to
     // show; true: it holds the typed text and becomes the value it stands for.
@@ -117,6 +118,9 @@ public:
     TMaskEditModel& MaskModel() { return FMaskModel; }
     bool ReadOnly() const { return FReadOnly; }
     virtual void SetReadOnly(bool Value);
+    // False leaves the editor out of the Tab order; a click still focuses it.
+    bool TabStop() const { return FTabStop; }
+    void SetTabStop(bool Value);
 
     // Behaviour switches.
     // Only one record may be chosen: the reference is opened with MULTISELECT=0.
@@ -210,6 +214,7 @@ private:
     bool FInHook = false;
     TMaskEditModel FMaskModel;
     bool FReadOnly = false;
+    bool FTabStop = true;
     bool FSingleChoice = false;
     bool FRestoreWithFilter = true;
     bool FReferenceOnly = true;

@@ -27,13 +27,13 @@ protected:
         Budget_dm::SetProfile("EXPENSE_KBK", {"KFSR_CODE", "KVR_CODE", "PURPOSEFULGRANT_ID"});
         store.FieldData().Add("ID", dtLong);
         store.FieldData().Add("RECIPIENT_ID", dtLong);
-        store.FieldData().Add("FINSOURCE_ID", dtLong);
+        store.FieldData().Add("FSR_ID", dtLong);
         Budget_dm::ApplyProfileToDataStoreFields("#EXPENSE_KBK", &store);
         store.Open();
         store.AddRow(TNRow{"5", "11", "", "0102", "851", "7"});
         cds.AddField<TLargeintField>("ID");
         cds.AddField<TLargeintField>("RECIPIENT_ID");
-        cds.AddField<TLargeintField>("FINSOURCE_ID");
+        cds.AddField<TLargeintField>("FSR_ID");
         Budget_dm::ApplyProfileToDataSet("EXPENSE_KBK", &cds);
         cds.SetDataStore(&store);
         cds.Open();
@@ -71,19 +71,19 @@ TEST_F(DocumentRowTest, EstimateKindAndLineDefaults)
     ClientDM->SetDefPurposefulGrant(1, 9);
     Expense_dm::SetDefaultExpPurposefulGrant(&cds);
     Expense_dm::SetDefaultFinSource(&cds, 102); // no source: the field stays empty
-    EXPECT_TRUE(cds.FieldByName("FINSOURCE_ID")->IsNull());
+    EXPECT_TRUE(cds.FieldByName("FSR_ID")->IsNull());
     Expense_dm::SetDefaultFinSource(&cds, 101);
     cds.Post();
     EXPECT_EQ(cds.FieldByName("PURPOSEFULGRANT_ID")->AsString(), "9");
-    EXPECT_EQ(cds.FieldByName("FINSOURCE_ID")->AsString(), "30");
+    EXPECT_EQ(cds.FieldByName("FSR_ID")->AsString(), "30");
 
     IXMLDOMDocument doc = CoDOMDocument::Create();
     IXMLDOMElement row = doc.appendChild(doc.createElement("ROW"));
     Expense_dm::SetDefaultFinSource(row, 101);
-    EXPECT_EQ(row.attribute("FINSOURCE_ID"), "30");
-    row.setAttribute("FINSOURCE_ID", "31");
+    EXPECT_EQ(row.attribute("FSR_ID"), "30");
+    row.setAttribute("FSR_ID", "31");
     Expense_dm::SetDefaultFinSource(row, 101); // a source already there stays
-    EXPECT_EQ(row.attribute("FINSOURCE_ID"), "31");
+    EXPECT_EQ(row.attribute("FSR_ID"), "31");
 }
 
 } // namespace
