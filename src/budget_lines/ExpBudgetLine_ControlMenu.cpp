@@ -57,7 +57,7 @@ void TLineFrame::SetLineControlCommands(TField* Selected)
         if (shown) {
             SetEnabled(canChange && HasRight("BudgetLine.MayChangeScope"),
                        {actLineScope, actAllLineScope, actAllLineDescope});
-            actLineScope->SetChecked(LineValue(cdsBLINESCOPE) == 1);
+            actLineScope->SetChecked(ExpBudgetLine_Frame::FlagMark(cdsBLINESCOPE, false));
         }
     }
     {   // bringing of limits and assignments
@@ -80,8 +80,8 @@ void TLineFrame::SetLineControlCommands(TField* Selected)
         Quarnutils::SetObjectsVisibility(shown, block);
         if (shown) {
             SetEnabled(canChange && HasRight("BudgetLine.MayChangeBlockExpense"), block);
-            actBlockExpense->SetChecked(LineValue(cdsBBLOCK_EXPENSE) == 1);
-            actBlockComplete->SetChecked(LineValue(cdsBCOMPLETE_BLOCK) == 1);
+            actBlockExpense->SetChecked(ExpBudgetLine_Frame::FlagMark(cdsBBLOCK_EXPENSE, false));
+            actBlockComplete->SetChecked(ExpBudgetLine_Frame::FlagMark(cdsBCOMPLETE_BLOCK, false));
         }
     }
     {   // savings on purchases; the mark means they are allowed
@@ -91,7 +91,7 @@ void TLineFrame::SetLineControlCommands(TField* Selected)
         Quarnutils::SetObjectsVisibility(shown, economy);
         if (shown) {
             SetEnabled(canChange && HasRight("BudgetLine.MaySetControl"), economy);
-            actBlockEconomy->SetChecked(LineValue(cdsBBLOCK_ECONOMY) == 0);
+            actBlockEconomy->SetChecked(ExpBudgetLine_Frame::FlagMark(cdsBBLOCK_ECONOMY, true));
         }
     }
     {   // expenditure-obligation control

@@ -21,13 +21,13 @@ IXMLDOMDocument NewRowRequest(const QString& Action)
     return request;
 }
 
-// A flag reads as set only when it is 1; Null and any other value read as 0.
-bool IsSet(const TField* Field)
-{
-    return !Field->IsNull() && Field->AsLargeInt() == 1;
-}
-
 } // namespace
+
+bool ExpBudgetLine_Frame::FlagMark(const TField* Field, bool Invert)
+{
+    const qint64 value = Field->IsNull() ? 0 : Field->AsLargeInt();
+    return Invert ? value == 0 : value == 1;
+}
 
 void TLineFrame::BindLineFlags()
 {
@@ -130,17 +130,18 @@ void TLineFrame::ExecuteChangeFlagAction(TAction* Action, TLargeintField* Field,
                                          bool AllLines, const QString& Value, bool Invert)
 {
     if (!AllLines) {
-        // The new value is the line's own flag reversed, not the reversed check
-        // mark: a mark left over from a refused request or set for another
-        // line would otherwise write the flag the line already has.
+        // The new value is the line's own mark reversed, not the action's: a
+        // mark left over from a refused request or set for another line would
+        // otherwise write the flag the line already has.
         cdsB->CheckBrowseMode();
-        const qint64 next = IsSet(Field) ? 0 : 1;
+        const bool mark = !ExpBudgetLine_Frame::FlagMark(Field, Invert);
+        const qint64 next = mark != Invert ? 1 : 0;
         int record = -1;
         if (EditingStore->GetByRowID(cdsB->GetRowID(), record))
             SaveFlags(EditingStore, {record}, Field->FieldName(), ActionName, {next});
         WriteCurrentLine({{Field, next}});
         if (Action)
-            Action->SetChecked((next == 1) != Invert);
+            Action->SetChecked(mark);
         return;
     }
     const std::vector<int> records = SavedLineRecords();

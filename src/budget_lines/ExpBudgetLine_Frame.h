@@ -79,6 +79,10 @@ const TLineFrameModeInfo& ModeInfo(TEditMode Mode);
 // edit mode when the column F is the amount the mode's document edits.
 int ParentDocBits(TEditMode Mode, bool ChangeMode, TShowDocType DocType, const QString& F);
 
+// The check mark of a single-line flag action for the current line: the flag
+// is 1, or, for an inverted flag (savings allowed), it is 0; Null reads as 0.
+bool FlagMark(const TField* Field, bool Invert);
+
 // Raised by a reload, consumed by the next mouse press of any lines grid: the
 // grid is to be laid out again (shared by every lines grid of the process).
 inline bool GridRelayoutRequested = false;

@@ -4,6 +4,8 @@
 
 #include "Brondal/Nerror.h"
 
+#include <tuple>
+
 namespace {
 
 using namespace LineFixture;
@@ -104,6 +106,33 @@ TEST_F(LineFrameFlags, SingleLineReversesTheLineItselfAndSetsTheMark)
     frame->actBlockExpense->Execute();
     EXPECT_EQ(Children(OnlyRequest(), "VIEWDOC", "BLOCK_EXPENSE"), QStringList{"3=1"});
     EXPECT_TRUE(frame->actBlockExpense->Checked());
+}
+
+// A flag of another value (2) shows the mark off: the menu and the action read
+// the line alike, so the action writes what the reversed mark says.
+TEST_F(LineFrameFlags, AFlagOfAnotherValueGoesWhereTheReversedMarkSays)
+{
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"actBlockEconomy", "BLOCK_ECONOMY", "2=0"},
+        {"actLineScope", "LINESCOPE", "2=1"},
+    };
+    for (const auto& [name, field, sent] : cases) {
+        SCOPED_TRACE(name);
+        FFrames.clear();
+        Server().Table(LinesProvider)->Clear();
+        Load({{1, {}}, {2, {{field, "2"}}}});
+        TestHost().SysDMFixture().SetSysRight("BudgetLine.MaySetControl", true);
+        TestHost().SysDMFixture().SetSysRight("BudgetLine.MayChangeScope", true);
+        GoTo(2);
+        TAction* action = ActionNamed(name);
+        frame->SetLineControlCommands(frame->cdsB->FindField(QString::fromLatin1(field) + "_IMAGEINDEX"));
+        ASSERT_TRUE(action->Visible());
+        EXPECT_FALSE(action->Checked());
+        action->Execute();
+        EXPECT_EQ(Children(OnlyRequest(), "VIEWDOC", field), QStringList{sent});
+        EXPECT_EQ(Value(2, field), QString(sent).mid(2));
+        EXPECT_TRUE(action->Checked());
+    }
 }
 
 TEST_F(LineFrameFlags, AllLinesWriteTheColumnInOneNoticeAndTellTheHostOnce)
