@@ -2,13 +2,21 @@
 
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
+
 QString footerText(const TFooterInput& input)
 {
     switch (input.ValueType) {
     case fvtSum:
+        if (input.Sum.IsBcd) {
+            if (!input.DisplayFormat.isEmpty())
+                return FormatBcd(input.DisplayFormat, input.Sum.Exact);
+            const int places = input.Sum.Exact.Normalized().Scale();
+            return FormatBcd(QStringLiteral(",0.00") + QString(std::max(0, places - 2), u'#'), input.Sum.Exact);
+        }
         if (!input.DisplayFormat.isEmpty())
-            return FormatCurr(input.DisplayFormat, input.Sum);
-        return FormatCurr(input.IntegerField ? QStringLiteral(",0") : QStringLiteral(",0.00"), input.Sum);
+            return FormatCurr(input.DisplayFormat, input.Sum.Amount);
+        return FormatCurr(input.IntegerField ? QStringLiteral(",0") : QStringLiteral(",0.00"), input.Sum.Amount);
     case fvtCount:
         return input.Value + QString::number(input.RecordCount);
     case fvtStaticText:

@@ -5,25 +5,35 @@
 
 #include "Brondal/GridTypes.h"
 #include "controls/Graphics.h"
+#include "rtl/Bcd.h"
 #include "rtl/Currency.h"
 
 #include <QString>
 #include <vector>
 
 // What a footer cell is computed from.
+// A column's sum: currency ticks, or, for a BCD field, the exact decimal.
+struct TColumnSum
+{
+    Currency Amount;
+    bool IsBcd = false;
+    TBcd Exact;
+};
+
 struct TFooterInput
 {
     TFooterValueType ValueType = fvtNon;
     QString Value;          // the footer's own text
     int RecordCount = 0;    // rows shown
-    Currency Sum;           // the column's sum over the rows shown
+    TColumnSum Sum;         // the column's sum over the rows shown
     bool IntegerField = false;
     QString DisplayFormat;  // the field's, when it has one
 };
 
 // The footer's text before OnGetFooterParams: the sum in the field's display
-// format (two decimals with grouping without one), the count after the
-// footer's text, the static text as it stands, nothing for fvtNon.
+// format (two decimals with grouping without one; a BCD sum keeps its own
+// places), the count after the footer's text, the static text as it stands,
+// nothing for fvtNon.
 QString footerText(const TFooterInput& input);
 
 // How a cell is drawn before the cell-parameters hook changes it.

@@ -234,7 +234,7 @@ void TNDBGridModel::SetCellText(const QModelIndex& index, const QString& text)
     field->SetText(text);
 }
 
-Currency TNDBGridModel::ColumnSum(const TNColumn* column) const
+TColumnSum TNDBGridModel::ColumnSum(const TNColumn* column) const
 {
     const TField* field = column ? column->Field() : nullptr;
     if (!field || !FDataSet || !FDataSet->Active())
@@ -246,17 +246,24 @@ Currency TNDBGridModel::ColumnSum(const TNColumn* column) const
     for (const auto& [cached, sum] : FSums)
         if (cached == field)
             return sum;
-    Currency sum;
+    TColumnSum sum;
+    sum.IsBcd = field->DataType() == ftFMTBcd;
     const TNDataStore* store = FDataSet->DataStore();
     const int storeColumn = store && field->FieldKind() == fkData ? store->GetFieldIndex(field->FieldName()) : -1;
     for (int row = 0, count = FDataSet->RecordCount(); row < count; ++row) {
         const int record = FDataSet->RowRecord(row);
         // Store rows are summed straight from the store; the new record and
         // calculated fields through the data set.
-        if (storeColumn >= 0 && record >= 0 && !(FDataSet->State() != dsBrowse && row == FDataSet->CurrentRow()))
-            sum += store->GetAsCurrency(storeColumn, record);
+        const bool fromStore =
+            storeColumn >= 0 && record >= 0 && !(FDataSet->State() != dsBrowse && row == FDataSet->CurrentRow());
+        if (sum.IsBcd)
+            sum.Exact = sum.Exact
+                        + (fromStore ? store->GetValue(storeColumn, record) : FDataSet->RowValue(row, field))
+                              .ToBcdDef(TBcd());
+        else if (fromStore)
+            sum.Amount += store->GetAsCurrency(storeColumn, record);
         else
-            sum += FDataSet->RowValue(row, field).ToCurrencyDef(Currency());
+            sum.Amount += FDataSet->RowValue(row, field).ToCurrencyDef(Currency());
     }
     FSums.emplace_back(field, sum);
     return sum;

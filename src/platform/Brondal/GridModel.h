@@ -61,8 +61,8 @@ public:
 
     // The footer of a visible column, after OnGetFooterParams.
     TFooterCell Footer(int section, int footerRow = 0) const;
-    // The column's sum over the shown rows (cached).
-    Currency ColumnSum(const TNColumn* column) const;
+    // The column's sum over the shown rows (cached); exact for a BCD field.
+    TColumnSum ColumnSum(const TNColumn* column) const;
 
     // Tells views that every cell may look different (colours, selection).
     void CellsChanged();
@@ -92,6 +92,6 @@ private:
     // change inside an update bracket before the model is reset.
     std::vector<TNColumn*> FColumns;
     int FRowCount = 0;
-    mutable std::vector<std::pair<const TField*, Currency>> FSums;   // cache by field
+    mutable std::vector<std::pair<const TField*, TColumnSum>> FSums;   // cache by field
     mutable bool FSumsValid = false;
 };

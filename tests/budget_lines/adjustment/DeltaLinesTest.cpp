@@ -176,6 +176,20 @@ TEST_F(DeltaLinesTest, MorePlacesThanThePrecisionAreKeptInBcdAndRoundedInCurrenc
     }
 }
 
+TEST_F(DeltaLinesTest, FootersSumABcdColumnWithItsOwnPlaces)
+{
+    TfrDeltaBudgetLineEdit* frame = Frame();
+    ASSERT_TRUE(Go(frame, KeyB));
+    Type(frame, "TBCD_AMT", "-5681371.555565");
+    auto footer = [frame](const char* name) {
+        const TNColumns& columns = frame->Grid->Columns();
+        return frame->Grid->FooterCell(columns.VisibleIndexOf(columns.ColumnByName(name))).Text;
+    };
+    EXPECT_EQ(footer("TBCD_AMT"), QStringLiteral("-5\u00A0681\u00A0370,432109"));
+    EXPECT_EQ(footer("BCD_AMT"), QStringLiteral("6,123456"));
+    EXPECT_EQ(footer("TASSIGN_AMT"), QStringLiteral("300,00"));
+}
+
 TEST_F(DeltaLinesTest, ChangeEventsAreRaisedAroundTheArithmeticAndRowsTurnBold)
 {
     TfrDeltaBudgetLineEdit* frame = Frame();

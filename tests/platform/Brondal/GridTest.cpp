@@ -370,18 +370,23 @@ TEST(GridFooterText, ByValueType)
         TFooterInput input;
         QString expected;
     };
-    TFooterInput sum{fvtSum, {}, 4, StrToCurr(QStringLiteral("1234567.5")), false, {}};
+    TFooterInput sum{fvtSum, {}, 4, {StrToCurr(QStringLiteral("1234567.5")), false, {}}, false, {}};
     TFooterInput sumFormatted = sum;
     sumFormatted.DisplayFormat = QStringLiteral("0.0");
-    TFooterInput sumInteger{fvtSum, {}, 2, Currency(12345), true, {}};
+    TFooterInput sumInteger{fvtSum, {}, 2, {Currency(12345), false, {}}, true, {}};
+    TFooterInput sumBcd{fvtSum, {}, 2, {{}, true, StrToBcd(QStringLiteral("-5681365.432109"))}, false, {}};
+    TFooterInput sumBcdFormatted = sumBcd;
+    sumBcdFormatted.DisplayFormat = QStringLiteral(",0.00####;-,0.00####;");
     const Case cases[] = {
+        {sumBcd, QStringLiteral("-5\u00A0681\u00A0365,432109")},
+        {sumBcdFormatted, QStringLiteral("-5\u00A0681\u00A0365,432109")},
         {sum, FormatCurr(QStringLiteral(",0.00"), StrToCurr(QStringLiteral("1234567.5")))},
         {sumFormatted, FormatCurr(QStringLiteral("0.0"), StrToCurr(QStringLiteral("1234567.5")))},
         {sumInteger, FormatCurr(QStringLiteral(",0"), Currency(12345))},
         {{fvtCount, {}, 17, {}, false, {}}, QStringLiteral("17")},
         {{fvtCount, QStringLiteral("Строк: "), 3, {}, false, {}}, QStringLiteral("Строк: 3")},
         {{fvtStaticText, QStringLiteral("Итого"), 3, {}, false, {}}, QStringLiteral("Итого")},
-        {{fvtNon, QStringLiteral("x"), 3, Currency(5), false, {}}, QString()},
+        {{fvtNon, QStringLiteral("x"), 3, {Currency(5), false, {}}, false, {}}, QString()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(footerText(c.input), c.expected) << c.expected.toStdString();
