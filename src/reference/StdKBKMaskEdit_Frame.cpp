@@ -366,15 +366,21 @@ void Tfr_StdKBKMaskEdit::edtKFSR_MASKClick(TComponent* Sender)
     auto* editor = dynamic_cast<TCustomReferenceEdit*>(Sender);
     if (!editor)
         return;
+    FRefusedEditor = nullptr;
     const QString text = MaskText(editor);
     if (text.isEmpty())
         return;
+    QString refusal;
     if (OnlyOf(text, Digits)) {
         if (!DictionaryHasCode(editor->RefName(), text))
-            Refuse(editor, QStringLiteral("Введенного значения не существует в справочнике"));
+            refusal = QStringLiteral("Введенного значения не существует в справочнике");
     } else if (!OnlyOf(text, MaskChars)) {
-        Refuse(editor, QStringLiteral("В маске КБК допускается ввод цифр и символов \"-\" и \"*\". "
-                                      "Ввод остальных символов недопустим"));
+        refusal = QStringLiteral("В маске КБК допускается ввод цифр и символов \"-\" и \"*\". "
+                                 "Ввод остальных символов недопустим");
+    }
+    if (!refusal.isEmpty()) {
+        FRefusedEditor = editor;
+        Refuse(editor, refusal);
     }
     PrepareRuleObj();
 }
@@ -384,18 +390,27 @@ void Tfr_StdKBKMaskEdit::edtKFSR_MASKExit(TComponent* Sender)
     auto* editor = dynamic_cast<TCustomReferenceEdit*>(Sender);
     if (!editor)
         return;
+    const bool refused = FRefusedEditor == editor;
+    FRefusedEditor = nullptr;
     const QString text = PaddedMask(MaskText(editor), Budgetcodeutils::GetCodeMask(editor->RefName()));
     editor->SetText(text);
-    if (!editor->Modified())
+    if (!refused)
         FocusOnFailure(editor, [&] { return CheckCode(editor->RefName(), text); });
 }
 
 void Tfr_StdKBKMaskEdit::edtKFSR_MASKRefToEdit(TCustomReferenceEdit* Sender, Variant& LookupResult, bool ToReference)
 {
     if (ToReference) {
-        // A typed mask is checked when the editor is left, right after this
-        // commit: a refusal here would make the editor drop what was typed.
         LookupResult = Variant(MaskToLookupCode(Sender->EditText()));
+        // A typed code takes its normal form, as a pick does ("0100" as "01--").
+        // A text that has none is refused when the editor is left, right after
+        // this commit: a refusal here would make the editor drop what was typed.
+        if (Sender->EditState() == resTyped && Sender != FRefusedEditor) {
+            try {
+                Sender->SetText(CheckCode(Sender->RefName(), MaskText(Sender)));
+            } catch (const Exception&) {
+            }
+        }
         return;
     }
     if (LookupResult.IsNull())

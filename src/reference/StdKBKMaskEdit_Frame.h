@@ -12,6 +12,7 @@
 
 #include "ui_StdKBKMaskEdit_Frame.h"
 
+#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -97,4 +98,7 @@ private:
     static bool DictionaryHasCode(const QString& RefName, const QString& Code);
 
     IXMLDOMDocument FRuleDoc;
+    // The editor whose text the last click refused: it stays marked modified,
+    // so leaving it checks nothing a second time and keeps what was typed.
+    QPointer<TCustomReferenceEdit> FRefusedEditor;
 };

@@ -82,7 +82,7 @@ TEST_F(KBKMaskEditTest, LeavingPadsToTheSegmentsRange)
         {"01--", "01--", ""},
         // The padding fills a group that already holds a digit: refused, and the text stays.
         {"0", "0***", "Ошибка ввода [0*]: (*) недопустим с цифрой или (-) в одной группе маски"},
-        {"0-", "0---", ""},   // checked as its normal form "----"
+        {"0-", "----", ""},   // its normal form "--", then filled
     };
     for (const auto& c : cases) {
         QString error;
@@ -133,6 +133,19 @@ TEST_F(KBKMaskEditTest, AClickRefusesCodesOutsideTheDictionaryAndForeignCharacte
     IXMLDOMElement out = doc.appendChild(doc.createElement("R"));
     Frame->RuleObj->AssignToXml(out);
     EXPECT_EQ(out.attribute("KFSR_MASK"), "01**");
+}
+
+TEST_F(KBKMaskEditTest, LeavingAfterARefusedClickChecksNothingAgain)
+{
+    for (const char* typed : {"01a*", "0199"}) {
+        Frame->edtKFSR_MASK->TypeText(typed);
+        EXPECT_THROW(Frame->edtKFSR_MASK->Click(), Exception) << typed;
+        EXPECT_TRUE(Frame->edtKFSR_MASK->Modified());
+        EXPECT_NO_THROW(Frame->edtKFSR_MASK->Exit()) << typed;
+        EXPECT_EQ(Frame->edtKFSR_MASK->Text(), typed);
+    }
+    // The refusal counts for one leave only.
+    EXPECT_THROW(Type(Frame->edtKFSR_MASK, "01a*"), Exception);
 }
 
 TEST_F(KBKMaskEditTest, GroupsAndCodesAsTheRulesSay)
@@ -232,11 +245,15 @@ TEST_F(KBKMaskEditTest, ASegmentTheProfileLacksIsHiddenYetWritten)
     EXPECT_TRUE(Frame->RuleXML.hasAttribute("KDR_MASK"));
 }
 
-TEST_F(KBKMaskEditTest, ThePickShowsTheCodeAsAMask)
+TEST_F(KBKMaskEditTest, ThePickAndTheTypedCodeShowTheCodeAsAMask)
 {
     Variant pick("0100");
     Frame->edtKFSR_MASKRefToEdit(Frame->edtKFSR_MASK, pick, false);
     EXPECT_EQ(VarToStr(pick), "01--");
+    EXPECT_EQ(Frame->edtKFSR_MASK->Text(), "01--");
+    Type(Frame->edtKCSR_MASK, "0110000000");
+    EXPECT_EQ(Frame->edtKCSR_MASK->Text(), "011-------");
+    Type(Frame->edtKFSR_MASK, "0100");
     EXPECT_EQ(Frame->edtKFSR_MASK->Text(), "01--");
     Variant typed("01**");
     Frame->edtKFSR_MASK->SetText("01**");

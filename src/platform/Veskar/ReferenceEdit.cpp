@@ -183,12 +183,15 @@ void TCustomReferenceEdit::Commit()
     if (!Modified())
         return;
     const QString typed = Text().trimmed();
+    QString shown = typed;
     Variant value = typed.isEmpty() ? Variant::Null() : Variant(typed);
     try {
         if (!typed.isEmpty()) {
-            if (FOnRefToEdit)
+            if (FOnRefToEdit) {
                 DoRefToEdit(value, true);
-            else if (FReferenceOnly && FKeyField.compare(FResultField, Qt::CaseInsensitive) != 0)
+                // The hook may have put the typed text into its normal form.
+                shown = Text().trimmed();
+            } else if (FReferenceOnly && FKeyField.compare(FResultField, Qt::CaseInsensitive) != 0)
                 throw Exception(QStringLiteral("Значение \"%1\" нужно выбрать из справочника").arg(typed));
         }
     } catch (...) {
@@ -199,7 +202,7 @@ void TCustomReferenceEdit::Commit()
         throw;
     }
     SetModified(false);
-    ChangeValue(value, typed);
+    ChangeValue(value, shown);
 }
 
 void TCustomReferenceEdit::Click()

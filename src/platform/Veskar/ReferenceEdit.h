@@ -17,7 +17,8 @@
 //   TypeText(text)  the user typed; the editor is modified (edit state 2)
 //   Exit()          the user left the editor: a modified text is committed, then OnExit
 //   Commit()        typed text to value: the hook (true), else the text itself when
-//                   free text is allowed or the key is the shown field; else refused
+//                   free text is allowed or the key is the shown field; else refused;
+//                   the text the hook leaves in the editor is the one shown
 //   Click()         the button: OnClick, then, unless read-only, OpenReference()
 //   OpenReference() creates (or reuses) the reference child "<owner>.<name>" of the
 //                   client object with the reference parameters, positions it on the
