@@ -322,25 +322,20 @@ void TfrmLineDocumentStdList::RegisterNotifications(IClientObject* Obj, const QS
 {
     docProc->DeleteNotifySink(Obj);
     FNotifyObj = Obj;
-    // Every entry is read before any is registered: a bad one leaves none.
-    std::vector<qint64> classes;
+    // In list order: a bad entry raises with the classes before it registered.
     QSet<qint64> met;
-    for (const QString& entry : ClassList.split(QLatin1Char(','))) {
-        if (entry.trimmed().isEmpty())
-            continue;
-        const qint64 id = StrToInt64(entry.trimmed());
+    const auto add = [&](qint64 id) {
         if (!met.contains(id)) {
             met.insert(id);
-            classes.push_back(id);
+            docProc->AddNotifySink(Obj, {0, id});
         }
+    };
+    for (const QString& entry : ClassList.split(QLatin1Char(','))) {
+        if (!entry.trimmed().isEmpty())
+            add(StrToInt64(entry.trimmed()));
     }
     for (qint64 id : Quarnconst::DirectionClasses)
-        if (!met.contains(id)) {
-            met.insert(id);
-            classes.push_back(id);
-        }
-    for (qint64 id : classes)
-        docProc->AddNotifySink(Obj, {0, id});
+        add(id);
 }
 
 void TfrmLineDocumentStdList::NotifyEvent(IClientObject* Sender, uint32_t EventCode, const Variant& Data,

@@ -152,8 +152,12 @@ TEST_F(LineDocumentListTest, BadListsAreRefusedWithAClearMessage)
         EXPECT_EQ(Form->st_DocumentList->Params().ParamValue(QStringLiteral("BUDGETLINE_ID")), QStringLiteral("5"));
         EXPECT_EQ(docProc->SinkCount(), sinks);
     }
-    // A bad class entry is reported after the old registrations went: none is left half-way.
-    EXPECT_THROW(Form->InitParams(Obj, QStringLiteral("PROVIDER=EXPBLINESDOCS,\"DOCUMENTCLASS_ID_LIST=14,x\"")),
+    // A bad class entry is reported after the old registrations went; the
+    // classes listed before it are registered, in list order, and no others.
+    EXPECT_THROW(Form->InitParams(Obj, QStringLiteral("PROVIDER=EXPBLINESDOCS,\"DOCUMENTCLASS_ID_LIST=3,300,abc,14\"")),
+                 EConvertError);
+    EXPECT_EQ(docProc->SinkCount(), 2);
+    EXPECT_THROW(Form->InitParams(Obj, QStringLiteral("PROVIDER=EXPBLINESDOCS,\"DOCUMENTCLASS_ID_LIST=x,14\"")),
                  EConvertError);
     EXPECT_EQ(docProc->SinkCount(), 0);
 }
