@@ -5,6 +5,7 @@
 #include "Quarn2Veskar/CoordinateForm.h"
 #include "Veskar/ReferenceEdit.h"
 #include "documents/BudgetCodeAssDocument_Form.h"
+#include "Veskar/List_Frame.h"
 #include "documents/ExDocDoc_Form.h"
 #include "host/demo/BlankDemo.h"
 #include "host/demo/PluginLoader.h"
@@ -111,6 +112,40 @@ const char* const kNotice =
     R"(KESR_CODE="223" KADMR_CODE="901" KDF_CODE="00" KDE_CODE="000" KDR_CODE="000" Q1_AMT="250" YEAR_AMT="250"/>)"
     R"(</EXCHANGE></EXDOC>)";
 
+TExDocDocForm* OpenNotice(const PluginLoader& Plugin, std::vector<std::unique_ptr<QWidget>>& Windows)
+{
+    const TExportedClass* exported = Plugin.Find("TExDocDocForm");
+    if (!exported)
+        throw Exception(QStringLiteral("модуль не экспортирует TExDocDocForm"));
+    TComponent* component = exported->Create(nullptr);
+    auto* form = dynamic_cast<TExDocDocForm*>(component);
+    if (!form) {
+        TComponent::Free(component);
+        throw Exception(QStringLiteral("TExDocDocForm из модуля не является окном документа"));
+    }
+    Windows.emplace_back(form);
+    form->Init(QStringLiteral("EXDOC"), nullptr, 15, QString(), QStringLiteral("EDITOR=BUDGETLINE"));
+    return form;
+}
+
+// What the user may still change in the notice: header controls and line actions.
+void PrintChangeable(TExDocDocForm* Form, QTextStream& Out)
+{
+    QStringList names;
+    for (const char* name : {"dbe_DocNumber", "dbe_DocDate", "cmb_OperType", "cmb_Estimate",
+                             "m_Description", "m_Remark"})
+        if (const QWidget* control = Form->findChild<QWidget*>(QString::fromLatin1(name)); control && control->isEnabled())
+            names << QString::fromLatin1(name);
+    for (TAction* action : {Form->fr_Exchange->NewAction, Form->fr_Exchange->NewCopyAction,
+                            Form->fr_Exchange->DeleteAction}) {
+        action->Update();
+        if (action->Enabled())
+            names << action->Caption();
+    }
+    Out << "  режим " << Form->CurMode() << ", можно менять: "
+        << (names.isEmpty() ? QStringLiteral("ничего") : names.join(QStringLiteral(", "))) << Qt::endl;
+}
+
 } // namespace
 
 std::vector<std::unique_ptr<QWidget>> RunNotice(const PluginLoader& Plugin, EmulatedServer& Server,
@@ -122,20 +157,9 @@ std::vector<std::unique_ptr<QWidget>> RunNotice(const PluginLoader& Plugin, Emul
     try {
         BlankDemo::RegisterCodeMasks();
         BlankDemo::AnswerEstimateReads(Server, SampleDir);
-        const TExportedClass* exported = Plugin.Find("TExDocDocForm");
-        if (!exported)
-            throw Exception(QStringLiteral("модуль не экспортирует TExDocDocForm"));
-        TComponent* component = exported->Create(nullptr);
-        auto* form = dynamic_cast<TExDocDocForm*>(component);
-        if (!form) {
-            TComponent::Free(component);
-            throw Exception(QStringLiteral("TExDocDocForm из модуля не является окном документа"));
-        }
-        windows.emplace_back(form);
-        form->Init(QStringLiteral("EXDOC"), nullptr, 15, QString(),
-                   QStringLiteral("EDITOR=BUDGETLINE"));
+        TExDocDocForm* form = OpenNotice(Plugin, windows);
         form->SetXMLData(QString::fromUtf8(kNotice));
-        form->FormShow();
+        form->show();
         Out << "TExDocDocForm: " << form->windowTitle() << "; строки:" << Qt::endl;
         PrintLines(form, Out);
         Services::SetMessageDialog(&answer);
@@ -145,6 +169,24 @@ std::vector<std::unique_ptr<QWidget>> RunNotice(const PluginLoader& Plugin, Emul
         Services::SetMessageDialog(previous);
         Out << "  Бланк расходов изменён на 101; строки:" << Qt::endl;
         PrintLines(form, Out);
+        PrintChangeable(form, Out);
+
+        // The same notice read-only, then under limited edit.
+        TExDocDocForm* readOnly = OpenNotice(Plugin, windows);
+        readOnly->setObjectName(QStringLiteral("TExDocDocForm_ReadOnly"));
+        readOnly->SetXMLData(QString::fromUtf8(kNotice).replace(
+            QStringLiteral("<EXDOC "), QStringLiteral("<EXDOC READONLY=\"1\" ")));
+        readOnly->show();
+        Out << "TExDocDocForm (только чтение): " << readOnly->windowTitle() << Qt::endl;
+        PrintChangeable(readOnly, Out);
+        TExDocDocForm* limited = OpenNotice(Plugin, windows);
+        limited->setObjectName(QStringLiteral("TExDocDocForm_LimitedEdit"));
+        limited->SetXMLData(QString::fromUtf8(kNotice));
+        limited->SetLimitedEdit(true);
+        limited->SetCurMode(dmEdit);
+        limited->show();
+        Out << "TExDocDocForm (ограниченное изменение): " << limited->windowTitle() << Qt::endl;
+        PrintChangeable(limited, Out);
     } catch (const Exception& e) {
         Services::SetMessageDialog(previous);
         Out << "Уведомление не показано: " << e.Message() << Qt::endl;

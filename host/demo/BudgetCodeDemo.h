@@ -22,7 +22,9 @@ std::vector<std::unique_ptr<QWidget>> Run(const PluginLoader& Plugin, EmulatedSe
 
 // A limit notice with three lines opened in the notice editor: its estimate
 // changed, the question answered with the blank control, the lines shown
-// before and after. Returns the editor for a snapshot.
+// before and after; then the same notice read-only (view mode) and under
+// limited edit (only the remark), each with what may still change. Returns
+// the editors for snapshots, the editable one first.
 std::vector<std::unique_ptr<QWidget>> RunNotice(const PluginLoader& Plugin, EmulatedServer& Server,
                                                 const QString& SampleDir, QTextStream& Out);
 

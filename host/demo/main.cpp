@@ -178,9 +178,12 @@ int main(int argc, char** argv)
     for (auto& editor : BudgetCodeDemo::Run(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), out))
         windows.push_back(std::move(editor));
     NoticeDemo::AnswerSpawns(server);
+    // The first notice is the one open for editing: it spawns.
+    bool firstNotice = true;
     for (auto& editor : BudgetCodeDemo::RunNotice(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), out)) {
-        if (auto* notice = dynamic_cast<TExDocDocForm*>(editor.get()))
+        if (auto* notice = dynamic_cast<TExDocDocForm*>(editor.get()); notice && firstNotice)
             NoticeDemo::SpawnFromEditor(*notice, server, out);
+        firstNotice = false;
         windows.push_back(std::move(editor));
     }
     {

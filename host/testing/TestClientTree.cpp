@@ -119,6 +119,8 @@ IClientObject* TTestClientObject::CreateChild(const TClientObjectCreate& args)
                    args.Params,
                    args.Selector,
                    {}});
+    if (FTree->OnCreateObject)
+        FTree->OnCreateObject(child);
     return child;
 }
 
@@ -257,6 +259,12 @@ Variant TTestClientObject::GetFieldValue(const QString& fieldName)
     Touch("GetFieldValue");
     auto it = FChosen.find(fieldName.toUpper());
     return it == FChosen.end() ? Variant::Null() : it->second;
+}
+
+bool TTestClientObject::ChooseOnlyRecord()
+{
+    Touch("ChooseOnlyRecord");
+    return FRecordCount == 1;
 }
 
 void TTestClientObject::BindTo(IClientObject* owner)

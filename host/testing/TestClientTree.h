@@ -60,6 +60,8 @@ public:
     bool Locate(const QString& fieldNames, const Variant& values) override;
     Variant GetFieldValue(const QString& fieldName) override;
     void BindTo(IClientObject* owner) override;
+    // True when the test said the reference offers one record (its chosen fields).
+    bool ChooseOnlyRecord() override;
 
     // Test side.
     QString AbsolutePath() const;
@@ -85,6 +87,8 @@ public:
         FChosen[field.toUpper()] = value;
     }
     void ClearChosen() { FChosen.clear(); }
+    // How many records the reference offers; unset (-1): the host does not say.
+    void SetRecordCount(int value) { FRecordCount = value; }
     void SetLocateResult(bool value) { FLocateResult = value; }
     // LoadRecord answers this version (the one asked when unset), or raises
     // EOleException with the code when a failure is scripted.
@@ -126,6 +130,7 @@ private:
     bool FIsReference = true;
     bool FCanClose = true;
     bool FLocateResult = true;
+    int FRecordCount = -1;
     bool FRemoved = false;
     bool FDetached = false;
     bool FClosed = false;
@@ -173,7 +178,8 @@ public:
     // Misuse (calls on removed objects, results nobody receives); the host
     // forwards them to its failure hook.
     std::function<void(const QString&)> OnFailure;
-    // Runs on every object CreateObject made, so a test can script it first.
+    // Runs on every object made (CreateObject or a child's CreateChild), so a
+    // test can script it first.
     std::function<void(TTestClientObject*)> OnCreateObject;
 
 private:

@@ -6,6 +6,7 @@
 #include "Brondal/Nerror.h"
 #include "Brondal/Utils.h"
 #include "Quarn2Veskar/Budget_dm.h"
+#include "Quarn2Veskar/Budgetcodeutils.h"
 #include "Quarn2Veskar/Budgtreeutils.h"
 #include "Quarn2Veskar/Expbudget_utils.h"
 #include "Quarn2Veskar/Expense_dm.h"
@@ -174,11 +175,17 @@ TExDocDocForm::TExDocDocForm(TComponent* owner, QWidget* parent)
          {fr_Exchange->NewAction, fr_Exchange->NewCopyAction, fr_Exchange->EditAction}) {
         TNotifyEvent run = action->OnExecute;
         action->OnExecute = [this, run](TComponent* sender) {
-            if (EstimateText().isEmpty())
-                Abort();
+            Client_utils::RequireField(cmb_Estimate, true);
             run(sender);
         };
     }
+    fr_Exchange->PopupMenu->OnPopup = [this](TComponent*) { fr_ExchangePopupMenuPopup(); };
+    OnShow = [this](TComponent*) { FormShow(); };
+    // The total is the form's to write, whatever the mode.
+    OnEnableElement = [this](TComponent*, QWidget* element, bool& enabled) {
+        if (element == ed_Sum)
+            enabled = false;
+    };
 }
 
 void TExDocDocForm::FormCreate()
@@ -221,9 +228,6 @@ void TExDocDocForm::Init(const QString& Name, IClientObject* Obj, int ClassNum,
     fr_Exchange->OnAfterAddRow = [this](Tfr_List*) { CalcAmount(); };
     fr_Exchange->OnAfterUpdateRow = [this](Tfr_List*) { CalcAmount(); };
     fr_Exchange->OnAfterDeleteRow = [this](Tfr_List*) { CalcAmount(); };
-    fr_Exchange->OnPrepareEditorXml = [this](Tfr_List*, IXMLDOMElement& element) {
-        LoadXml(element);
-    };
     if (ClassNum == 105 || ClassNum == 107)
         cmb_Estimate->SetRefParams(SpawnParam("budgdistrib.spawn_upper_doc") ||
                                            SpawnParam("budgdistrib.spawn_down_doc")
@@ -250,12 +254,16 @@ void TExDocDocForm::XMLToForm(const IXMLDOMElement& Element)
     IXMLDOMElement lines = insert ? IXMLDOMElement(element.parentNode())
                                   : FirstDescendant(element, QStringLiteral("EXCHANGE"));
     // The lines first: rows the store refuses leave the document as it was.
+    const bool hadLine = cdsExchange->Active() && cdsExchange->RecordCount() > 0;
+    const Variant current = hadLine ? cdsExchange->GetIndexValues() : Variant::Null();
     if (lines)
         ExchangeStore->PutXMLData(lines);
     TStdDocDBForm::XMLToForm(element);
     if (!lines)
         ExchangeStore->Clear();
-    cdsExchange->First();
+    // Back to the line the user stood on, when the reload still has it.
+    if (!hadLine || !cdsExchange->LocateIndexValues(current))
+        cdsExchange->First();
     FLockControls = element.hasAttribute(QStringLiteral("READONLY"));
     const int classNum = ClassNum();
     const bool spawnClass = classNum == 14 || classNum == 15 || classNum == 105 || classNum == 107;
@@ -429,17 +437,16 @@ void TExDocDocForm::cds_Doc_ESTIMATE_IDChange()
 void TExDocDocForm::cmb_EstimateChange()
 {
     const QString estimate = EstimateText();
-    const QString kind =
-        estimate.isEmpty() ? QString() : ExpenseDM->GetEstimateKind(StrToInt64Def(estimate, 0));
-    const Variant caption =
-        kind.isEmpty()
+    const Variant kind =
+        estimate.isEmpty()
             ? Variant::Null()
-            : ExpenseDM->cds_EstKind_()->Lookup(QStringLiteral("ID"), Variant(StrToInt64Def(kind, 0)),
-                                                QStringLiteral("CAPTION"));
-    setWindowTitle(VarIsNull(caption) || VarToStr(caption).isEmpty()
+            : ExpenseDM->cds_Estimate_()->Lookup(QStringLiteral("ID"),
+                                                 Variant(StrToInt64Def(estimate, 0)),
+                                                 QStringLiteral("lkEstKindCaption"));
+    setWindowTitle(VarIsNull(kind) || VarToStr(kind).isEmpty()
                        ? FOriginCaption
                        : FOriginCaption + QStringLiteral(" (тип бланков расходов - ") +
-                             VarToStr(caption) + QLatin1Char(')'));
+                             VarToStr(kind) + QLatin1Char(')'));
 }
 
 void TExDocDocForm::FormShow()
@@ -450,15 +457,31 @@ void TExDocDocForm::FormShow()
         fr_Exchange->NewAction->SetEnabled(false);
         fr_Exchange->NewCopyAction->SetEnabled(false);
     }
+    fr_Exchange->OnPrepareEditorXml = [this](Tfr_List*, IXMLDOMElement& element) {
+        LoadXml(element);
+    };
     cmb_EstimateChange();
+    if (IsNew())
+        Expbudget_utils::AutoSetIfOne(cmb_Estimate, false);
 }
 
 void TExDocDocForm::SetCurMode(int Mode)
 {
+    // A read-only document stays in the view mode for the window's life.
+    if (FLockControls)
+        Mode = dmView;
     TStdDocDBForm::SetCurMode(Mode);
-    FLimitedEdit = Mode == dmEdit && LimitedEdit();
-    if (FLimitedEdit)
-        m_Remark->SetReadOnly(false);
+    FLimitedEdit = false;
+    if (Mode == dmEdit) {
+        FLimitedEdit = LimitedEdit();
+        SwitchElements(!FLimitedEdit);
+        if (FLimitedEdit) {
+            GenNumberAction->SetEnabled(false);
+            m_Remark->setEnabled(true);
+            m_Remark->SetReadOnly(false);
+        }
+    }
+    // The lines follow the header: view mode and limited edit leave them as they are.
     AfterEnabledChange(!FLimitedEdit && Mode != dmView);
 }
 
@@ -474,6 +497,17 @@ void TExDocDocForm::NotifyEvent(IClientObject* Sender, uint32_t EventCode, const
 {
     TStdDocDBForm::NotifyEvent(Sender, EventCode, Data, Processed);
     fr_Exchange->NotifyEvent(Sender, EventCode, Data, Processed);
+}
+
+void TExDocDocForm::fr_ExchangePopupMenuPopup()
+{
+    fr_Exchange->EditAction->Update();
+    LineInfoAction->SetEnabled(fr_Exchange->EditAction->Enabled());
+}
+
+void TExDocDocForm::GetCodeText(TField* Sender, QString& Text, bool DisplayText)
+{
+    Text = Budgetcodeutils::FormatCodeFieldEx(Sender, DisplayText, QLatin1Char('0'));
 }
 
 void TExDocDocForm::LineInfoActionExecute()

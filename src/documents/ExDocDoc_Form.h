@@ -17,6 +17,7 @@ class TNDataSet;
 class TDataSource;
 class TPopupMenu;
 class Tfr_List;
+class TField;
 
 class TExDocDocForm : public TStdDocDBForm, protected Ui::TExDocDocForm {
     Q_OBJECT
@@ -55,11 +56,17 @@ public:
     // same recipient and codes; a failure is raised and changes nothing.
     virtual void SyncronizeLines(const IXMLDOMElement& Row);
 
+    // On the first show: the caption, the view mode of a read-only document,
+    // the line editor's element, the estimate's kind in the caption, and for a
+    // new document the estimate when the reference offers only one.
     void FormShow();
     void CalcAmount();
     void cds_Doc_ESTIMATE_IDChange();
     void cmb_EstimateChange();
     void LineInfoActionExecute();
+    void fr_ExchangePopupMenuPopup();
+    // For binding to code fields: the code laid out by its mask.
+    void GetCodeText(TField* Sender, QString& Text, bool DisplayText);
 
     // Spawning: the document is applied first, then one request goes to
     // document processing; the answer is the host's.

@@ -14,6 +14,10 @@
 #include "tests/documents/EstimateFixture.h"
 #include "tests/documents/NoticeFixture.h"
 
+#include "controls/Menus.h"
+#include "rtl/Exceptions.h"
+
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,7 +46,9 @@ protected:
         AddEstimateRow(Host.Server(),
                        {{"ID", "101"}, {"ESTKIND_ID", "2"}, {"ORG_ID", "5"}, {"FINSOURCE_ID", "8"}});
         AddEstimateRow(Host.Server(), {{"ID", "102"}, {"ESTKIND_ID", "2"}, {"ORG_ID", "6"}});
-        AddEstimateRow(Host.Server(), {{"ID", "103"}, {"ESTKIND_ID", "2"}});
+        AddEstimateRow(Host.Server(), {{"ID", "103"}, {"ESTKIND_ID", "3"}});
+        ExpenseDM->AddEstKind(2, "Бланк учреждения");
+        ExpenseDM->AddEstKind(3, "Бланк распорядителя");
         Host.Server().On("REFERENCE", "read", [](const IXMLDOMElement& request) {
             if (request.attribute("ID") == "102")
                 return QStringLiteral(
@@ -57,12 +63,32 @@ protected:
         TComponent::Free(Form);
         ResetNoticeClient();
     }
+    // As the host does: Init, the element, then the window is shown.
     TExDocDocForm* Open(const QString& xml, int classNum = 15)
     {
         Form = Create<TExDocDocForm>(nullptr);
         Form->Init("EXDOC", Window, classNum, QString(), "EDITOR=BUDGETLINE");
         Form->SetXMLData(xml);
+        Form->show();
         return Form;
+    }
+    QWidget* Control(const char* name) const { return Form->findChild<QWidget*>(name); }
+    // The header controls the user can change.
+    QStringList EnabledHeader() const
+    {
+        QStringList names;
+        for (const char* name : {"dbe_DocNumber", "dbe_DocDate", "cmb_OperType", "cmb_Estimate",
+                                 "ed_Sum", "m_Description", "m_Remark"}) {
+            const QWidget* control = Control(name);
+            const auto* edit = qobject_cast<const QLineEdit*>(control);
+            if (control && control->isEnabled() && !(edit && edit->isReadOnly()))
+                names << name;
+        }
+        return names;
+    }
+    QString CurrentLine() const
+    {
+        return Form->cdsExchange->FieldByName("LINE_NUMBER")->AsString();
     }
     // The lines as "recipient/KFSR=year" in store order.
     QStringList Lines() const
@@ -204,6 +230,156 @@ TEST_F(ExDocDocTest, AFailedMergeRestoresEveryLineAndTheEstimate)
     EXPECT_EQ(Lines(), (QStringList{"5/0102=100", "5/0103=50", "6/0701=7"}));
     EXPECT_EQ(form->cds_Doc_->FieldByName("ESTIMATE_ID")->AsString(), "101");
     EXPECT_EQ(form->OldEstimateID(), "101");
+}
+
+// A READONLY document shows in the view mode from its first show: nothing of
+// the header or the lines can change, and a line opens for viewing only.
+TEST_F(ExDocDocTest, AReadOnlyDocumentChangesNothing)
+{
+    QString xml = Notice();
+    xml.replace("<EXDOC ID=\"40\"", "<EXDOC READONLY=\"1\" ID=\"40\"");
+    TExDocDocForm* form = Open(xml);
+    EXPECT_EQ(form->CurMode(), dmView);
+    EXPECT_TRUE(EnabledHeader().isEmpty()) << EnabledHeader().join(',').toStdString();
+    for (TAction* action : {form->fr_Exchange->NewAction, form->fr_Exchange->NewCopyAction,
+                            form->GenNumberAction, form->PasteAction})
+        EXPECT_FALSE(action->Enabled()) << action->Name().toStdString();
+    form->fr_Exchange->DeleteAction->Update();
+    EXPECT_FALSE(form->fr_Exchange->DeleteAction->Enabled());
+    form->fr_Exchange->DeleteAction->Execute();
+    EXPECT_EQ(Lines().size(), 3);
+    // A line can still be looked at, and so can its information.
+    form->fr_Exchange->PopupMenu->PreparePopup();
+    EXPECT_TRUE(form->fr_Exchange->EditAction->Enabled());
+    EXPECT_TRUE(form->LineInfoAction->Enabled());
+
+    form->fr_Exchange->EditActionExecute();
+    auto* editor = static_cast<TTestClientObject*>(Window->FindChild("fr_Exchange_Edit"));
+    ASSERT_TRUE(editor);
+    IXMLDOMDocument doc = NewDocument();
+    ASSERT_TRUE(doc.loadXML(editor->GetXML()));
+    EXPECT_EQ(doc.documentElement().attribute("DocAction"), "View");
+    EXPECT_TRUE(doc.documentElement().hasAttribute("READONLY"));
+    editor->SetXML(R"(<LINE LINE_NUMBER="1" RECIPIENT_ID="5" KFSR_CODE="0102" KVR_CODE="851" YEAR_AMT="1"/>)");
+    Host.Tree().deliverResult(editor, NE_CHILD_RESULT);
+    EXPECT_EQ(Lines(), (QStringList{"5/0102=100", "5/0103=50", "6/0701=7"}));
+
+    // The host asking for the edit mode does not lift it.
+    form->SetCurMode(dmEdit);
+    EXPECT_EQ(form->CurMode(), dmView);
+    EXPECT_TRUE(EnabledHeader().isEmpty());
+}
+
+// The caption is taken on the first show and carries the estimate's kind,
+// from the estimate data set's kind caption.
+TEST_F(ExDocDocTest, TheCaptionCarriesTheEstimateKind)
+{
+    TExDocDocForm* form =
+        Open(R"(<EXDOC ID="40" ESTIMATE_ID="101" DOC_NUMBER="1" DOC_DATE="2026-03-01"><EXCHANGE/></EXDOC>)");
+    EXPECT_EQ(form->windowTitle(), "Документы по лимитам (тип бланков расходов - Бланк учреждения)");
+    ChangeEstimate("103");
+    form->cmb_EstimateChange();
+    EXPECT_EQ(form->windowTitle(), "Документы по лимитам (тип бланков расходов - Бланк распорядителя)");
+    ChangeEstimate("999");
+    form->cmb_EstimateChange();
+    EXPECT_EQ(form->windowTitle(), "Документы по лимитам");
+}
+
+// A new document takes the estimate when the reference offers only one; with
+// two, or for a stored document, it stays as it came.
+TEST_F(ExDocDocTest, ANewDocumentTakesTheOnlyEstimate)
+{
+    const QString fresh = R"(<EXDOC DOC_NUMBER="1" DOC_DATE="2026-03-01"><EXCHANGE/></EXDOC>)";
+    const struct { QString xml; int records; QString estimate; } cases[] = {
+        {fresh, 1, "102"},
+        {fresh, 2, ""},
+        {R"(<EXDOC ID="41" DOC_NUMBER="1" DOC_DATE="2026-03-01"><EXCHANGE/></EXDOC>)", 1, ""},
+    };
+    for (const auto& c : cases) {
+        Host.Tree().OnCreateObject = [&c](TTestClientObject* object) {
+            if (object->GetKind() != "ESTIMATE")
+                return;
+            object->SetRecordCount(c.records);
+            object->SetChosenField("ID", Variant(qint64(102)));
+            object->SetChosenField("CAPTION", Variant(QStringLiteral("Бланк 102")));
+        };
+        TComponent::Free(Form);
+        TExDocDocForm* form = Open(c.xml);
+        SCOPED_TRACE(c.xml.toStdString());
+        EXPECT_EQ(form->cds_Doc_->FieldByName("ESTIMATE_ID")->AsString(), c.estimate);
+        EXPECT_EQ(form->OldEstimateID(), c.estimate);
+        EXPECT_EQ(form->windowTitle(), c.estimate.isEmpty()
+                                           ? QString("Документы по лимитам")
+                                           : QString("Документы по лимитам (тип бланков расходов - Бланк учреждения)"));
+    }
+}
+
+// Limited edit: only the remark may change; the header's other controls, the
+// number generation and the lines are locked until the mode is lifted.
+TEST_F(ExDocDocTest, LimitedEditLeavesOnlyTheRemark)
+{
+    TExDocDocForm* form = Open(Notice());
+    EXPECT_EQ(EnabledHeader(), (QStringList{"dbe_DocNumber", "dbe_DocDate", "cmb_OperType",
+                                            "cmb_Estimate", "m_Description", "m_Remark"}));
+    form->SetLimitedEdit(true);
+    form->SetCurMode(dmEdit);
+    EXPECT_EQ(EnabledHeader(), QStringList{"m_Remark"});
+    EXPECT_FALSE(form->GenNumberAction->Enabled());
+    form->fr_Exchange->NewAction->Update();
+    EXPECT_FALSE(form->fr_Exchange->NewAction->Enabled());
+    form->fr_Exchange->DeleteAction->Execute();
+    EXPECT_EQ(Lines().size(), 3);
+
+    form->SetLimitedEdit(false);
+    form->SetCurMode(dmEdit);
+    EXPECT_EQ(EnabledHeader().size(), 6);
+    EXPECT_TRUE(form->GenNumberAction->Enabled());
+}
+
+TEST_F(ExDocDocTest, AReloadReturnsToTheRememberedLine)
+{
+    TExDocDocForm* form = Open(Notice());
+    ASSERT_TRUE(form->cdsExchange->Locate("LINE_NUMBER", Variant(qint64(3))));
+    form->SetXMLData(Notice());
+    EXPECT_EQ(CurrentLine(), "3");
+    // A reload without that line starts at the first.
+    form->SetXMLData(Notice(15, R"(<EXCHANGE LINE_NUMBER="1" RECIPIENT_ID="5" KFSR_CODE="0102" KVR_CODE="851"/>)"
+                                R"(<EXCHANGE LINE_NUMBER="2" RECIPIENT_ID="5" KFSR_CODE="0103" KVR_CODE="851"/>)"));
+    EXPECT_EQ(CurrentLine(), "1");
+}
+
+// The line popup offers the line's information only where a line can be edited.
+TEST_F(ExDocDocTest, ThePopupFollowsTheEditAction)
+{
+    TExDocDocForm* form = Open(R"(<EXDOC ID="40" ESTIMATE_ID="101" DOC_NUMBER="1" DOC_DATE="2026-03-01"><EXCHANGE/></EXDOC>)");
+    form->fr_Exchange->PopupMenu->PreparePopup();
+    EXPECT_FALSE(form->LineInfoAction->Enabled());
+    form->SetXMLData(Notice());
+    form->fr_Exchange->PopupMenu->PreparePopup();
+    EXPECT_TRUE(form->LineInfoAction->Enabled());
+}
+
+// Without an estimate a line action stops at the estimate editor, which gets
+// the focus; no line editor opens.
+TEST_F(ExDocDocTest, LineActionsRequireTheEstimate)
+{
+    TExDocDocForm* form = Open(R"(<EXDOC ID="40" DOC_NUMBER="1" DOC_DATE="2026-03-01"><EXCHANGE/></EXDOC>)");
+    form->activateWindow();
+    EXPECT_THROW(form->fr_Exchange->NewAction->Execute(), EAbort);
+    QWidget* focused = form->focusWidget();
+    EXPECT_TRUE(focused && (focused == form->cmb_Estimate || form->cmb_Estimate->isAncestorOf(focused)));
+    EXPECT_FALSE(Window->FindChild("fr_Exchange_New"));
+}
+
+TEST_F(ExDocDocTest, CodeTextIsLaidOutByTheMask)
+{
+    TExDocDocForm* form = Open(Notice());
+    TField* kfsr = form->cdsExchange->FieldByName("KFSR_CODE");
+    QString text;
+    form->GetCodeText(kfsr, text, true);
+    EXPECT_EQ(text, "01.02");
+    form->GetCodeText(kfsr, text, false);
+    EXPECT_EQ(text, "0102");
 }
 
 } // namespace

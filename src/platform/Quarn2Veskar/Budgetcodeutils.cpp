@@ -255,14 +255,14 @@ void CodeEditRefToEdit(TCustomReferenceEdit* Sender, Variant& LookupResult, bool
 
 namespace Budgetcodeutils {
 
-QString FormatCodeFieldEx(const TField* Field, bool DisplayText)
+QString FormatCodeFieldEx(const TField* Field, bool DisplayText, QChar Fill)
 {
     if (!Field)
         return QString();
     const QString code = Field->AsString();
     if (code.isEmpty() || !DisplayText)
         return code;
-    return FormatCode(GetCodeMaskForField(Field->FieldName()), code);
+    return FormatCode(GetCodeMaskForField(Field->FieldName()), code, Fill);
 }
 
 }

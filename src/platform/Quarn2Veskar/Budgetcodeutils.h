@@ -93,7 +93,8 @@ QString MakeCodeEditMask(const QString& Mask, const QString& PosChar, const QStr
 void CodeEditRefToEdit(TCustomReferenceEdit* Sender, Variant& LookupResult, bool ToReference);
 
 // A code field's text: laid out with separators by its field's code mask for
-// display, the stored code for editing; empty for an empty value.
-QString FormatCodeFieldEx(const TField* Field, bool DisplayText);
+// display (Fill pads it to the mask), the stored code for editing; empty for
+// an empty value.
+QString FormatCodeFieldEx(const TField* Field, bool DisplayText, QChar Fill = QLatin1Char('0'));
 
 }

@@ -11,6 +11,7 @@ class TNDataSet;
 class IClientObject;
 class IXMLDOMElement;
 class TField;
+class TCustomReferenceEdit;
 
 // How ProcessResult presents the server's messages. smDefault (the first member)
 // shows warnings and information in message boxes; without it they stay unseen.
@@ -89,6 +90,11 @@ void ShowExpBudgetLineInfo(const QString& Key);
 // Sets up a classification code field of a data set for display: its text
 // is laid out by the code mask of its field (Budgetcodeutils::FormatCodeFieldEx).
 void FormatCodeFieldView(TField* Field);
+
+// Fills a reference editor, as the user's pick would, when its reference
+// offers exactly one record (IReference::ChooseOnlyRecord); true when it did.
+// The flag is the host's; the module passes false and nothing depends on it.
+bool AutoSetIfOne(TCustomReferenceEdit* Editor, bool Flag);
 
 }
 

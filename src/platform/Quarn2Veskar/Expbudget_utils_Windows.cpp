@@ -2,6 +2,8 @@
 
 #include "Brondal/Fields.h"
 #include "Quarn2Veskar/Budgetcodeutils.h"
+#include "Veskar/ClientObject.h"
+#include "Veskar/ReferenceEdit.h"
 
 namespace {
 IExpBudgetWindows* g_Windows = nullptr;
@@ -52,6 +54,17 @@ void FormatCodeFieldView(TField* Field)
     Field->OnGetText = [](TField* Sender, QString& Text, bool DisplayText) {
         Text = Budgetcodeutils::FormatCodeFieldEx(Sender, DisplayText);
     };
+}
+
+bool AutoSetIfOne(TCustomReferenceEdit* Editor, bool)
+{
+    if (!Editor)
+        return false;
+    IReference* reference = Editor->PrepareReference();
+    if (!reference || !reference->ChooseOnlyRecord())
+        return false;
+    Editor->Pick(reference);
+    return true;
 }
 
 } // namespace Expbudget_utils

@@ -169,6 +169,7 @@ void TExpenseDM::Reset()
     FOrgEstimates.clear();
     FEstimates.clear();
     // The data set goes before its store.
+    FEstimate_cds.reset();
     FLineGroup_cds.reset();
     FLineGroupStore.reset();
     FTerm_cds.reset();

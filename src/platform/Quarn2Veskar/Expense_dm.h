@@ -102,6 +102,10 @@ public:
     TNDataStore* Estimate();
     // Estimate kinds (ID, CAPTION), open.
     TNDataSet* cds_EstKind_();
+    // The host's estimate data set over the estimate store (ID, CAPTION,
+    // ESTKIND_ID and the kind's caption as the lookup "lkEstKindCaption"),
+    // opened, and so fetched, on first use.
+    TNDataSet* cds_Estimate_();
     void AddEstKind(qint64 ID, const QString& Caption);
     // Read from the estimate store, which is fetched when it is not open yet:
     // the estimate's kind ID as text ("" for an estimate the store lacks), and
@@ -160,6 +164,7 @@ private:
     std::unique_ptr<TNDataStore> FEstimateStore;
     std::unique_ptr<TNDataStore> FEstKindStore;
     std::unique_ptr<TNDataSet> FEstKind_cds;
+    std::unique_ptr<TNDataSet> FEstimate_cds;   // over the two above, so it goes first
 };
 
 // The current instance, never null: the built-in one until the host installs

@@ -46,6 +46,27 @@ TNDataSet* TExpenseDM::cds_EstKind_()
     return FEstKind_cds.get();
 }
 
+TNDataSet* TExpenseDM::cds_Estimate_()
+{
+    if (!FEstimate_cds) {
+        FEstimate_cds = std::make_unique<TNDataSet>();
+        FEstimate_cds->SetName(QStringLiteral("cds_Estimate_"));
+        FEstimate_cds->AddField<TLargeintField>(QStringLiteral("ID"));
+        FEstimate_cds->AddField<TStringField>(QStringLiteral("CAPTION"))->SetSize(512);
+        FEstimate_cds->AddField<TLargeintField>(QStringLiteral("ESTKIND_ID"));
+        auto* kind = FEstimate_cds->AddField<TStringField>(QStringLiteral("lkEstKindCaption"), fkLookup);
+        kind->SetSize(100);
+        kind->SetLookupDataSet(cds_EstKind_());
+        kind->SetKeyFields(QStringLiteral("ESTKIND_ID"));
+        kind->SetLookupKeyFields(QStringLiteral("ID"));
+        kind->SetLookupResultField(QStringLiteral("CAPTION"));
+        FEstimate_cds->SetDataStore(Estimate());
+    }
+    if (!FEstimate_cds->Active())
+        FEstimate_cds->Open();
+    return FEstimate_cds.get();
+}
+
 void TExpenseDM::CreateEstKinds()
 {
     FEstKindStore = std::make_unique<TNDataStore>();

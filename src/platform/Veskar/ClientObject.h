@@ -101,6 +101,9 @@ public:
     virtual Variant GetFieldValue(const QString& fieldName) = 0;
     // Binds the reference to the object whose window receives the pick.
     virtual void BindTo(IClientObject* owner) = 0;
+    // When the reference offers exactly one record, makes it the chosen one
+    // without showing anything and answers true; a host that cannot tell says false.
+    virtual bool ChooseOnlyRecord() { return false; }
 };
 
 class IClientController

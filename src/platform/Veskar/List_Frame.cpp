@@ -54,7 +54,7 @@ Tfr_List::Tfr_List(TComponent* owner, QWidget* parent)
     NewAction->OnExecute = [this](TComponent*) { NewActionExecute(); };
     NewCopyAction->OnExecute = [this](TComponent*) { NewCopyActionExecute(); };
     DeleteAction->OnExecute = [this](TComponent*) { DeleteActionExecute(); };
-    for (TAction* action : {EditAction, NewCopyAction, DeleteAction})
+    for (TAction* action : {EditAction, NewAction, NewCopyAction, DeleteAction})
         action->OnUpdate = [this](TComponent*) { UpdateActions(); };
 
     btn_User1->setObjectName(QStringLiteral("btn_User1"));
@@ -100,10 +100,17 @@ TNDataSet* Tfr_List::DataSet() const
     return DataSource->DataSet();
 }
 
+void Tfr_List::SetReadOnly(bool value)
+{
+    TStdFrame::SetReadOnly(value);
+    UpdateActions();
+}
+
 void Tfr_List::UpdateActions()
 {
     const bool hasRow = DataSet() && DataSet()->Active() && DataSet()->RecordCount() > 0;
-    EditAction->SetEnabled(hasRow && !GetReadOnly());
+    NewAction->SetEnabled(!GetReadOnly());
+    EditAction->SetEnabled(hasRow);   // read-only: opens the line for viewing
     NewCopyAction->SetEnabled(hasRow && !GetReadOnly());
     DeleteAction->SetEnabled(hasRow && !GetReadOnly());
 }

@@ -50,6 +50,9 @@ public:
               const QString& KeyField = QStringLiteral("ID"),
               const QString& VersionField = QStringLiteral("VERSION"));
     TNDataSet* DataSet() const;
+    // Read-only: no line can be added, copied, deleted or taken back from an
+    // editor; Edit opens the line for viewing.
+    void SetReadOnly(bool value) override;
 
     void EditActionExecute();
     void NewActionExecute();

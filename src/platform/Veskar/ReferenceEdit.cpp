@@ -225,9 +225,18 @@ QString TCustomReferenceEdit::OpenParams() const
 
 bool TCustomReferenceEdit::OpenReference()
 {
+    IReference* reference = PrepareReference();
+    if (!reference)
+        return false;
+    reference->Show();
+    return true;
+}
+
+IReference* TCustomReferenceEdit::PrepareReference()
+{
     IClientObject* obj = ClientObject();
     if (!obj || FRefName.isEmpty())
-        return false;
+        return nullptr;
     const QString childName = ReferenceChildName();
     const QString params = OpenParams();
     IClientObject* child = obj->FindChild(childName);
@@ -243,12 +252,11 @@ bool TCustomReferenceEdit::OpenReference()
     FReferenceParent = reference ? obj : nullptr;
     FReferenceParams = params;
     if (!reference)
-        return false;
+        return nullptr;
     reference->BindTo(obj);
     if (!FValue.IsNull() && !VarToStr(FValue).isEmpty())
         reference->Locate(FKeyField, FValue);
-    reference->Show();
-    return true;
+    return reference;
 }
 
 void TCustomReferenceEdit::Pick(IReference* Reference)

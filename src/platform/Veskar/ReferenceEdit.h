@@ -166,6 +166,9 @@ public:
     void Click();
     // False when there is no client object or the host gave no reference.
     bool OpenReference();
+    // The reference child as OpenReference readies it (created or reused, bound,
+    // positioned on the value), not shown; nullptr when there is none.
+    IReference* PrepareReference();
     virtual void Pick(IReference* Reference);
     // Event 0 from Sender: true when Sender is this editor's reference window
     // (the pick is then taken).

@@ -3,8 +3,11 @@
 #include "Brondal/NDataSet.h"
 #include "Brondal/NDataStore.h"
 #include "Brondal/Nerror.h"
+#include "Brondal/DateEdit.h"
 #include "Brondal/Utils.h"
+#include "Veskar/ReferenceEdit.h"
 #include "services/Clipboard.h"
+#include "tovel_lib_rt/QvDBEdit.h"
 
 #include <QScopeGuard>
 
@@ -224,7 +227,42 @@ void TStdDocDBForm::ApplyActionExecute(TComponent* Sender)
 void TStdDocDBForm::SetCurMode(int Mode)
 {
     TStdSimpleDocDBForm::SetCurMode(Mode);
+    SwitchElements(Mode != dmView);
     AfterEnabledChange(Mode != dmView);
+}
+
+namespace {
+
+QWidget* AsElement(TComponent* component)
+{
+    if (auto* edit = dynamic_cast<TQvDBEdit*>(component))
+        return edit;
+    if (auto* date = dynamic_cast<TNDBDateEdit*>(component))
+        return date;
+    if (auto* reference = dynamic_cast<TCustomReferenceEdit*>(component))
+        return reference;
+    return nullptr;
+}
+
+void SwitchOwned(TStdDocDBForm* form, TComponent* owner, bool enabled)
+{
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        TComponent* component = owner->Components(i);
+        if (QWidget* element = AsElement(component)) {
+            bool value = enabled;
+            if (form->OnEnableElement)
+                form->OnEnableElement(form, element, value);
+            element->setEnabled(value);
+        }
+        SwitchOwned(form, component, enabled);
+    }
+}
+
+} // namespace
+
+void TStdDocDBForm::SwitchElements(bool Enabled)
+{
+    SwitchOwned(this, this, Enabled);
 }
 
 void TStdDocDBForm::AfterEnabledChange(bool Value)

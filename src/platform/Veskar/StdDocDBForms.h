@@ -87,6 +87,11 @@ private:
 // version, the element name of its requests, the current mode with the
 // enabling hook, the limited-edit state in which only some controls may
 // change, number generation and the memorandum-order action.
+//
+// The element switcher (SwitchElements) enables or disables every data
+// control and reference editor the form owns, at any depth; the form's
+// enabling event (OnEnableElement) is asked for each one and may change what
+// it gets. The current mode runs it: view mode disables them all.
 class TStdDocDBForm : public TStdSimpleDocDBForm
 {
     Q_OBJECT
@@ -108,8 +113,11 @@ public:
     // Also hands the applied element to the client object's document, where the
     // host stores it (a spawn runs it so the server works on the stored document).
     void ApplyActionExecute(TComponent* Sender) override;
-    // Mode 2 (view) disables editing through AfterEnabledChange(false).
+    // Mode 2 (view) disables the elements and editing (AfterEnabledChange(false)).
     void SetCurMode(int Mode) override;
+    using TEnableElementEvent = std::function<void(TComponent* Sender, QWidget* Element, bool& Enabled)>;
+    TEnableElementEvent OnEnableElement;
+    void SwitchElements(bool Enabled);
     virtual void AfterEnabledChange(bool Value);
     bool LimitedEdit() const { return FLimitedEdit; }
     // Under limited edit the number cannot be generated again.

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 // ---- TStdCustomForm ----
@@ -126,6 +127,16 @@ void TStdCustomForm::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+void TStdCustomForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (FShown || event->spontaneous())
+        return;
+    FShown = true;
+    if (OnShow)
+        runGuarded([this] { OnShow(this); });
 }
 
 // ---- TStdObjectForm ----

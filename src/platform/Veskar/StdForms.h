@@ -3,7 +3,8 @@
 // and a receiver of the host's notifications; it is created with Create<T>(owner),
 // whose AfterConstruction calls the virtual FormCreate on the complete object.
 //
-//   TStdCustomForm     Init(Obj, Params), GetObj, form parameters and their settings
+//   TStdCustomForm     Init(Obj, Params), GetObj, form parameters and their settings;
+//                      OnShow, which the form definition binds, on the window's first show
 //   TStdObjectForm     the window's XML element: SetXMLData -> XMLToForm; OK -> Validate,
 //                      FormToXML, Save, ModalResult 1; the OK/Cancel/Apply actions and buttons
 //   TStdDocumentForm   Init(Name, Obj)
@@ -63,6 +64,8 @@ public:
     // Asked before the window closes; set CanClose false to keep it.
     std::function<void(TComponent* Sender, bool& CanClose)> OnCloseQuery;
     bool CloseQuery();
+    // Runs once, when the window is first shown (in the platform guard).
+    TNotifyEvent OnShow;
 
     void reject() override;
 
@@ -70,11 +73,13 @@ protected:
     // Runs once the whole object exists; overrides call the inherited first.
     virtual void FormCreate() {}
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     IClientObject* FObj = nullptr;
     QString FInitParams;
     int FModalResult = 0;
+    bool FShown = false;
 };
 
 class TStdObjectForm : public TStdCustomForm
