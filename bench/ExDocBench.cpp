@@ -1,5 +1,6 @@
-// The notice editor's estimate change: 5,000 lines brought onto a blank of 500
-// rules (each line onto the rule that accepts it, lines of equal codes summed).
+// The notice editor's estimate change: 1,000 to 100,000 lines brought onto a
+// blank of 500 rules (each line onto the rule that accepts it, lines of equal
+// codes summed); the time grows with the lines, not with their square.
 #include "Brondal/NDataSet.h"
 #include "Brondal/NDataStore.h"
 #include "bench/BlankBenchData.h"
@@ -14,7 +15,6 @@
 namespace {
 
 TExDocDocForm* Form = nullptr;
-QString Notice;
 
 class TControlAnswer : public IMessageDialog {
 public:
@@ -36,27 +36,28 @@ QString BlankXml()
     return xml + QStringLiteral("</ESTBLANK></ESTIMATE>");
 }
 
-// 5,000 lines; every second pair of lines meets on the same codes once forced.
-QString NoticeXml()
+// Every second pair of lines meets on the same codes once forced.
+QString NoticeXml(int Lines)
 {
     QString xml = QStringLiteral(
         "<EXDOC ID=\"1\" DOC_NUMBER=\"1\" DOC_DATE=\"2026-01-01\" ESTIMATE_ID=\"1\"><EXCHANGE>");
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < Lines; ++i)
         xml += QStringLiteral("<EXCHANGE LINE_NUMBER=\"%1\" RECIPIENT_ID=\"%2\" KFSR_CODE=\"%3\" "
                               "KCSR_CODE=\"%4\" "
                               "KVR_CODE=\"111\" Q1_AMT=\"10\" YEAR_AMT=\"10\"/>")
                    .arg(i + 1)
                    .arg(i % 97 + 1)
                    .arg(BlankBench::Digits(i % 50, 2) + BlankBench::Digits(i % 13, 2),
-                        BlankBench::Digits(i % 10, 2) + BlankBench::Digits(i, 5));
+                        BlankBench::Digits(i % 10, 2) + BlankBench::Digits(i % 100000, 5));
     return xml + QStringLiteral("</EXCHANGE></EXDOC>");
 }
 
 void BM_SyncronizeLinesOntoNewBlank(benchmark::State& state)
 {
+    const QString notice = NoticeXml(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        Form->SetXMLData(Notice);
+        Form->SetXMLData(notice);
         state.ResumeTiming();
         Form->cds_Doc_->Edit();
         Form->cds_Doc_->FieldByName(QStringLiteral("ESTIMATE_ID"))
@@ -64,7 +65,11 @@ void BM_SyncronizeLinesOntoNewBlank(benchmark::State& state)
         benchmark::DoNotOptimize(Form->ExchangeStore->GetRecordCount());
     }
 }
-BENCHMARK(BM_SyncronizeLinesOntoNewBlank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncronizeLinesOntoNewBlank)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -79,7 +84,6 @@ int main(int argc, char** argv)
             const QString blank = BlankXml();
             host.Server().On("REFERENCE", "read", [blank](const IXMLDOMElement&) { return blank; });
             Services::SetMessageDialog(&Answer);
-            Notice = NoticeXml();
             Form = Create<TExDocDocForm>(nullptr);
             Form->Init(QStringLiteral("EXDOC"), nullptr, 15, QString(), QString());
         },

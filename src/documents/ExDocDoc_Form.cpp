@@ -10,6 +10,7 @@
 #include "Quarn2Veskar/Budgtreeutils.h"
 #include "Quarn2Veskar/Expbudget_utils.h"
 #include "Quarn2Veskar/Expense_dm.h"
+#include "Quarn2Veskar/LineKeyIndex.h"
 #include "Quarn2Veskar/Quarn2client_params.h"
 #include "Veskar/Client_utils.h"
 #include "Veskar/List_Frame.h"
@@ -220,6 +221,13 @@ QStringList TExDocDocForm::LineKeyFields() const
     return {QStringLiteral("RECIPIENT_ID"), QLatin1Char('#') + kProfile};
 }
 
+QStringList TExDocDocForm::LineKeyStoreFields() const
+{
+    return Budget_dm::GetProfileFields(QStringLiteral("RECIPIENT_ID#") + kProfile,
+                                       QStringLiteral(";"))
+        .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
 void TExDocDocForm::Init(const QString& Name, IClientObject* Obj, int ClassNum,
                          const QString& Params, const QString& FrameParams)
 {
@@ -383,8 +391,14 @@ void TExDocDocForm::ControlLinesByBlank()
     }
     TNDataStore backup;
     ExchangeStore->CopyInTo(&backup);
+    // The grid hears of the new lines once, at the end.
+    cdsExchange->DisableControls();
+    const auto enable = qScopeGuard([this] { cdsExchange->EnableControls(); });
     try {
         ExchangeStore->Clear();
+        // One index build: each line found or appended after it keeps the index
+        // in step, so the merge is linear.
+        TLineKeyIndex::Instance().Prepare(ExchangeStore, LineKeyStoreFields());
         for (const IXMLDOMElement& row : lines.childElements())
             SyncronizeLines(row);
     } catch (...) {

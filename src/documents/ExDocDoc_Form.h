@@ -84,6 +84,7 @@ protected:
 private:
     QString EstimateText() const;
     QStringList LineKeyFields() const;
+    QStringList LineKeyStoreFields() const;
     // Brings the lines onto the new estimate's blank (result 6); all or nothing.
     void ControlLinesByBlank();
     void ApplyBeforeSpawn();
