@@ -388,8 +388,8 @@ public:
     const QStringList& AgregateFields() const { return FAgregateFields; }
     const QString& EditorSetupRegKey() const { return FEditorSetupRegKey; }
 
-    TTermListChangedEvent OnTermListChangedEvent;
-    TNotifyEvent OnAfterCallSetupEvent;
+    THostEvent<TTermListChangedEvent> OnTermListChangedEvent{this};
+    THostEvent<TNotifyEvent> OnAfterCallSetupEvent{this};
     TCustomCanBeColumnVisInvisEvent CustomCanColumnBeVisInvis;
 
     // ---- components (the form definition)
@@ -654,11 +654,11 @@ private:
     bool FGroupMode = false;
     bool FUseIvserse = false;
     TFooterValueType FFooterValueType = fvtNon;
-    TSetGroupMode FOnSetGroupMode;
-    TOnShowDocuments FOnShowDocuments;
-    TOnEditLine FOnEditLine;
-    TNotifyEvent FOnDataChange;
-    TOnGetEstimateId FOnGetEstimateId;
+    THostEvent<TSetGroupMode> FOnSetGroupMode{this};
+    THostEvent<TOnShowDocuments> FOnShowDocuments{this};
+    THostEvent<TOnEditLine> FOnEditLine{this};
+    THostEvent<TNotifyEvent> FOnDataChange{this};
+    THostEvent<TOnGetEstimateId> FOnGetEstimateId{this};
     QString FEditorName;
     QStatusBar* FStatusBar = nullptr;
     // Made by InitEditorSetup (owned) or given by the host; null once freed.

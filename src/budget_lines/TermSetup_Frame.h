@@ -68,7 +68,7 @@ public:
     void SetShowAllColumns(bool Value) { FShowAllColumns = Value; }
     bool Changed() const { return FChanged; }
 
-    TNotifyEvent OnChange;
+    THostEvent<TNotifyEvent> OnChange{this};
     TActionList* TermActions = nullptr;
     TAction* actRestore = nullptr;
 

@@ -202,7 +202,7 @@ public:
     void SetBudgetFilterVisible(bool Value);
     bool PlanningFullMode() const { return FPlanningFullmode; }
     void SetPlanningFullMode(bool Value);
-    TNotifyEvent OnEstimateChange;
+    THostEvent<TNotifyEvent> OnEstimateChange{this};
     qint64 FSelected = -1;
     bool FColExp = false;
 

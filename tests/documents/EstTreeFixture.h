@@ -98,6 +98,15 @@ protected:
         Frame->SetNodeProtection();
     }
     TEstimateNode* Node(qint64 id) const { return Frame->GetEstimateNodeByID(id); }
+    // Counts the frame's estimate changes in Changes, which lives as long as
+    // the frame does.
+    void CountEstimateChanges()
+    {
+        Frame->OnEstimateChange = [this](TComponent* sender) {
+            EXPECT_EQ(sender, Frame);
+            ++Changes;
+        };
+    }
     QStringList Shape() const
     {
         QStringList lines;
@@ -109,6 +118,7 @@ protected:
     TTestHost Host;
     TfrmEstimatesHost Owner;
     TEstTreeFrame* Frame = nullptr;
+    int Changes = 0;
     std::map<qint64, std::string> Blanks;
     std::map<qint64, int> Reads;
 };

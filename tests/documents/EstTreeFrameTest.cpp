@@ -128,16 +128,12 @@ TEST_F(EstTreeFixture, AListWithATrailingCommaAlsoAllowsAnEmptyValue)
 TEST_F(EstTreeFixture, ARefreshKeepsTheSelectionQuietlyAndAnEmptyTreeSaysSo)
 {
     InitAndRefresh("");
-    int changes = 0;
-    Frame->OnEstimateChange = [&](TComponent* sender) {
-        EXPECT_EQ(sender, Frame);
-        ++changes;
-    };
+    CountEstimateChanges();
     ASSERT_TRUE(Frame->SelectItem(3));
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Changes, 1);
     Frame->RefreshTree(1, true);
     EXPECT_EQ(Frame->CurrentEstimateID(), 3);
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Changes, 1);
 
     std::vector<std::pair<QObject*, TTreeNode*>> told;
     Frame->Tree->OnChange = [&](QObject* s, TTreeNode* n) { told.emplace_back(s, n); };
@@ -146,6 +142,30 @@ TEST_F(EstTreeFixture, ARefreshKeepsTheSelectionQuietlyAndAnEmptyTreeSaysSo)
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(),
               std::make_pair(static_cast<QObject*>(Frame), static_cast<TTreeNode*>(nullptr)));
+    Frame->Tree->OnChange = nullptr; // the log goes with this test, the frame later
+}
+
+TEST_F(EstTreeFixture, AFrameBeingFreedCallsNoHostEvent)
+{
+    // Its destruction clears the nodes, and with them the selection; the host's
+    // handler may reach objects that are going away with the frame.
+    InitAndRefresh("");
+    CountEstimateChanges();
+    ASSERT_TRUE(Frame->SelectItem(3));
+    ASSERT_EQ(Changes, 1);
+    TComponent::Free(Frame);
+    Frame = nullptr;
+    EXPECT_EQ(Changes, 1);
+
+    // Nor when it goes with the window that owns it.
+    auto* owner = Create<TfrmEstimatesHost>(nullptr);
+    Frame = Create<TEstTreeFrame>(owner);
+    InitAndRefresh("");
+    CountEstimateChanges();
+    ASSERT_TRUE(Frame->SelectItem(3));
+    TComponent::Free(owner);
+    Frame = nullptr;
+    EXPECT_EQ(Changes, 2);
 }
 
 TEST_F(EstTreeFixture, ExpandTreeOpensThePathToTheTopmostSelectableEstimates)

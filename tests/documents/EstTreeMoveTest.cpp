@@ -25,8 +25,7 @@ protected:
 TEST_F(EstTreeMoveTest, AMoveSendsOneRequestReloadsAndSelectsTheAnswer)
 {
     Host.Server().AnswerNext("ESTIMATEOPERATION", "<ESTIMATEOPERATION ID=\"3\"/>");
-    int changes = 0;
-    Frame->OnEstimateChange = [&](TComponent*) { ++changes; };
+    CountEstimateChanges();
     const size_t fetches = Host.Server().FetchLog().size();
     EXPECT_FALSE(Drop(dtMove, 3, 6)); // the tree never moves the node itself
     EXPECT_TRUE(XmlEqual(Requests(),
@@ -37,7 +36,7 @@ TEST_F(EstTreeMoveTest, AMoveSendsOneRequestReloadsAndSelectsTheAnswer)
     EXPECT_EQ(Host.Server().FetchLog().size(), fetches + 1); // reloaded from the server
     EXPECT_EQ(Frame->CurrentEstimateID(), 3);
     EXPECT_TRUE(Node(6)->Expanded());
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Changes, 1);
     EXPECT_EQ(Frame->Tree->NodeFontColor(Node(1)), clGrayText); // mended: restrictions again
 }
 

@@ -148,8 +148,8 @@ public:
     // A store cell read as an exact decimal; empty (or not a number) is 0.
     TBcd CellAmount(int FieldIndex, int RecordIndex) const;
 
-    TFieldNotifyEvent OnBeforeFieldChange;
-    TFieldNotifyEvent OnAfterFieldChange;
+    THostEvent<TFieldNotifyEvent> OnBeforeFieldChange{this};
+    THostEvent<TFieldNotifyEvent> OnAfterFieldChange{this};
 
     // ---- published handlers
     // The text handler of every change and total field: "-" clears it; other

@@ -179,16 +179,16 @@ public:
     bool CanEditField(TNDataSet* DataSet, TField* Field);
 
     // ---- owner events
-    TAttributesEvent OnGetNewLineAttributes;
-    TAttributesEvent OnGetEditLineAttributes;
-    TUpdateRowNotifyEvent OnAfterInsertRow;
-    TUpdateRowNotifyEvent OnAfterUpdateRow;
-    TUpdateRowNotifyEvent OnAfterDeleteRow;
-    TPrepareXMLNotifyEvent OnBeforeInsertRow;
-    TPrepareXMLNotifyEvent OnBeforeUpdateRow;
-    TNotifyEvent OnServerSave;
-    TNotifyEvent OnModified;
-    TEditableFieldNotifyEvent OnCanEditField;
+    THostEvent<TAttributesEvent> OnGetNewLineAttributes{this};
+    THostEvent<TAttributesEvent> OnGetEditLineAttributes{this};
+    THostEvent<TUpdateRowNotifyEvent> OnAfterInsertRow{this};
+    THostEvent<TUpdateRowNotifyEvent> OnAfterUpdateRow{this};
+    THostEvent<TUpdateRowNotifyEvent> OnAfterDeleteRow{this};
+    THostEvent<TPrepareXMLNotifyEvent> OnBeforeInsertRow{this};
+    THostEvent<TPrepareXMLNotifyEvent> OnBeforeUpdateRow{this};
+    THostEvent<TNotifyEvent> OnServerSave{this};
+    THostEvent<TNotifyEvent> OnModified{this};
+    THostEvent<TEditableFieldNotifyEvent> OnCanEditField{this};
 
     // ---- rows and the host editors
     void DoDelete() { SetModified(DeleteRow()); }

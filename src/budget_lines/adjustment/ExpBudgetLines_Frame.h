@@ -107,7 +107,7 @@ public:
     // A refresh now, whatever the delay (RefreshAction).
     void ForceRefresh();
     void RefreshDelayed();
-    TNotifyEvent OnDataRefresh;
+    THostEvent<TNotifyEvent> OnDataRefresh{this};
 
     // ---- calculated fields
     void CalcOneRow(int RecordIndex);
@@ -190,7 +190,7 @@ private:
     QString FLinkedLocateKey;
     TfrExpBudgetLines* FLinkedFrame = nullptr;
     std::vector<TfrExpBudgetLines*> FFramesLinkedToMe;
-    TGetLinkedBookmarksEvent FOnGetLinkedBookmarks;
+    THostEvent<TGetLinkedBookmarksEvent> FOnGetLinkedBookmarks{this};
     std::map<TBookmark, TNBookmarksList> FLinkedBookmarkList;
     std::function<void(TDataSource*, TField*)> FLinkedOldDataChange;
     std::function<void(TNDBGrid*, TSelectCode)> FLinkedOldSelectionChange;

@@ -108,8 +108,8 @@ protected:
     virtual void CreateFields() {}
 
 private:
-    TNotifyEvent FOnFilterChange;
-    TBeforeFilterChangeEvent FOnBeforeFilterChange;
+    THostEvent<TNotifyEvent> FOnFilterChange{this};
+    THostEvent<TBeforeFilterChangeEvent> FOnBeforeFilterChange{this};
     bool FMultiSelectKBK = false;
     bool FBudgetFilter = false;
     std::vector<std::unique_ptr<TFilterFieldDef>> FFieldDefs;

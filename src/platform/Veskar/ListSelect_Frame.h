@@ -62,7 +62,7 @@ public:
     virtual void Restore();
     bool Changed() const { return FChanged; }
 
-    TNotifyEvent OnChange;
+    THostEvent<TNotifyEvent> OnChange{this};
 
     TActionList* FrameActions = nullptr;
     TAction* actAdd = nullptr;

@@ -61,11 +61,11 @@ public:
     void NotifyEvent(IClientObject* Sender, uint32_t EventCode, const Variant& Data,
                      uint16_t& Processed) override;
 
-    std::function<void(Tfr_List* Sender)> OnAfterAddRow;
-    std::function<void(Tfr_List* Sender)> OnAfterUpdateRow;
-    std::function<void(Tfr_List* Sender)> OnAfterDeleteRow;
+    THostEvent<void(Tfr_List* Sender)> OnAfterAddRow{this};
+    THostEvent<void(Tfr_List* Sender)> OnAfterUpdateRow{this};
+    THostEvent<void(Tfr_List* Sender)> OnAfterDeleteRow{this};
     // The window completes the element before the editor gets it.
-    std::function<void(Tfr_List* Sender, IXMLDOMElement& Element)> OnPrepareEditorXml;
+    THostEvent<void(Tfr_List* Sender, IXMLDOMElement& Element)> OnPrepareEditorXml{this};
 
 private:
     enum class TMode { None, New, Edit };

@@ -68,7 +68,7 @@ public:
     bool Modified() const { return FModified; }
     // The user changed the line.
     void Changed();
-    TNotifyEvent OnChanged;
+    THostEvent<TNotifyEvent> OnChanged{this};
 
 private:
     void DataChanged(TField* Field);
@@ -127,7 +127,7 @@ public:
     // number of the class, written into DOC_NUMBER.
     TAction* const GenNumberAction;
     TAction* const MemOrderAction;
-    std::function<QString(int ClassNum)> OnGenerateNumber;
+    THostEvent<QString(int ClassNum)> OnGenerateNumber{this};
     // The framework's description control, which a window assigns.
     QWidget* m_Description = nullptr;
 

@@ -62,7 +62,7 @@ public:
     int ShowModal();
 
     // Asked before the window closes; set CanClose false to keep it.
-    std::function<void(TComponent* Sender, bool& CanClose)> OnCloseQuery;
+    THostEvent<void(TComponent* Sender, bool& CanClose)> OnCloseQuery{this};
     bool CloseQuery();
     // Runs once, when the window is first shown (in the platform guard).
     TNotifyEvent OnShow;

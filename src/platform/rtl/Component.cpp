@@ -10,6 +10,7 @@ TComponent::TComponent(TComponent* owner)
 
 TComponent::~TComponent()
 {
+    Destroying();
     // Free owned components in reverse order of insertion, as the host does.
     while (!FComponents.empty()) {
         TComponent* child = FComponents.back();
@@ -32,10 +33,20 @@ TComponent* TComponent::FindComponent(const QString& name) const
     return nullptr;
 }
 
+void TComponent::Destroying()
+{
+    if (FComponentState & csDestroying)
+        return;
+    FComponentState |= csDestroying;
+    for (TComponent* c : FComponents)
+        c->Destroying();
+}
+
 void TComponent::Free(TComponent* component)
 {
     if (!component)
         return;
+    component->Destroying();
     component->BeforeDestruction();
     delete component;
 }

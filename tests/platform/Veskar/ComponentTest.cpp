@@ -68,3 +68,42 @@ TEST(Component, AComponentFreedByAnotherDuringItsOwnersDestructionIsFreedOnce)
                                           QStringLiteral("dtor:Owner"), QStringLiteral("before:B"),
                                           QStringLiteral("before:A"), QStringLiteral("dtor:A"), QStringLiteral("dtor:B")}));
 }
+
+TEST(Component, AHostEventIsSilentOnceItsWindowIsBeingFreed)
+{
+    // A window that calls its host event on the way out, in BeforeDestruction
+    // and in its destructor, alone and as a component of another window.
+    struct TWindow : TComponent
+    {
+        using TComponent::TComponent;
+        void BeforeDestruction() override { OnLeave(this); }
+        ~TWindow() override { OnLeave(this); }
+        THostEvent<TNotifyEvent> OnLeave{this};
+        THostEvent<int()> OnAsk{this};
+    };
+    int calls = 0;
+    const TNotifyEvent count = [&calls](TComponent*) { ++calls; };
+    auto* window = Create<TWindow>(nullptr);
+    window->OnLeave = count;
+    window->OnAsk = [] { return 7; };
+    window->OnLeave(window);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(window->OnAsk(), 7);
+
+    auto* inner = Create<TWindow>(window);
+    inner->OnLeave = window->OnLeave; // the handler, not the window it belongs to
+    inner->OnLeave(inner);
+    EXPECT_EQ(calls, 2);
+    TComponent::Free(window);
+    EXPECT_EQ(calls, 2);
+
+    auto* owner = Create<TDerived>(nullptr, QStringLiteral("Owner"));
+    auto* owned = Create<TWindow>(owner);
+    owned->OnLeave = count;
+    owned->OnAsk = [] { return 7; };
+    owner->Destroying();
+    EXPECT_EQ(owned->ComponentState() & csDestroying, csDestroying);
+    EXPECT_EQ(owned->OnAsk(), 0); // a handler with a result gives the default
+    TComponent::Free(owner);
+    EXPECT_EQ(calls, 2);
+}
