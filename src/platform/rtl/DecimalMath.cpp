@@ -198,12 +198,26 @@ bool ScaleDecimal(const DecimalText& d, int places, int maxDigits, Int256& out)
     return true;
 }
 
+// The magnitude's decimal digits, eighteen at a time: boost's own str() trips
+// GCC 12's -Wrestrict false positive once optimised.
+static QString MagnitudeDigits(Int256 magnitude)
+{
+    static const Int256 chunk(1'000'000'000'000'000'000LL);
+    QString digits;
+    while (magnitude >= chunk) {
+        const auto part = static_cast<qint64>(magnitude % chunk);
+        digits.prepend(QString::number(part).rightJustified(18, u'0'));
+        magnitude /= chunk;
+    }
+    return QString::number(static_cast<qint64>(magnitude)) + digits;
+}
+
 QString ScaledToText(const Int256& mantissa, int scale)
 {
     if (mantissa == 0)
         return QStringLiteral("0");
     const bool negative = mantissa < 0;
-    QString digits = QString::fromStdString((negative ? Int256(-mantissa) : mantissa).str());
+    QString digits = MagnitudeDigits(negative ? Int256(-mantissa) : mantissa);
     if (scale > 0) {
         if (digits.size() <= scale)
             digits.prepend(QString(scale - digits.size() + 1, u'0'));
