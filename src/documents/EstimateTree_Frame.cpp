@@ -59,7 +59,9 @@ TEstTreeFrame::TEstTreeFrame(TComponent* owner, QWidget* parent) : TStdFrame(own
 
 TEstTreeFrame::~TEstTreeFrame()
 {
-    // The nodes go before the data set their attributes came from.
+    // The nodes go before the data set their attributes came from, and
+    // silently: a frame going away tells the host of no estimate change.
+    OnEstimateChange = nullptr;
     Tree->Items()->Clear();
     delete FFilter;
 }
