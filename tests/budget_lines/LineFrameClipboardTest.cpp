@@ -39,6 +39,17 @@ protected:
             lines += f->EditingStore->GetAsString(id, r) + u'=' + f->EditingStore->GetAsString(amount, r);
         return lines.join(u' ');
     }
+    // A frame of the other estimate (the host's estimate for new lines), loaded and editable.
+    TLineFrame* OtherEstimateFrame(TEditMode mode)
+    {
+        TOptions options;
+        options.OnGetEstimateId = [] { return OtherEstimateID; };
+        TLineFrame* target = NewFrame(mode, options);
+        AddEstimateField(target);
+        target->RefreshData(OtherEstimateID, true);
+        target->SetCanEdit(true);
+        return target;
+    }
     void Select(std::initializer_list<qint64> ids)
     {
         for (qint64 id : ids) {
@@ -87,12 +98,7 @@ TEST_F(LineFrameClipboard, LinesGoIntoAGridOfAnotherEstimate)
     // The other estimate holds line 1's key as its line 7.
     AddLine(7, {11, "0101", "851"}, {{"ESTIMATE_ID", "102"}, {"ASSIGN_AMT20", "5"}, {"ASSIGN_AMT22", "8"}});
     AddLine(8, {11, "0188", "851"}, {{"ESTIMATE_ID", "102"}, {"ASSIGN_AMT20", "6"}});
-    TOptions options;
-    options.OnGetEstimateId = [] { return OtherEstimateID; };
-    TLineFrame* target = NewFrame(emAss, options);
-    AddEstimateField(target);
-    target->RefreshData(OtherEstimateID, true);
-    target->SetCanEdit(true);
+    TLineFrame* target = OtherEstimateFrame(emAss);
     ASSERT_TRUE(target->cdsB->Locate("ID", Variant(qint64(8))));
     target->cdsB->Locate("ID", Variant(qint64(7)));
     const QString description = Budget_dm::GetProfileKeyDescription("EXPENSE_LINE", target->cdsB, "; ", ": ");
@@ -147,12 +153,7 @@ TEST_F(LineFrameClipboard, LinesGoBetweenGridsOfOtherModes)
                 << copied.toStdString();
             // The other estimate holds line 2's key.
             AddLine(7, {11, "0102", "851"}, {{"ESTIMATE_ID", "102"}, {"ASSIGN_AMT20", "5"}});
-            TOptions options;
-            options.OnGetEstimateId = [] { return OtherEstimateID; };
-            TLineFrame* target = NewFrame(to, options);
-            AddEstimateField(target);
-            target->RefreshData(OtherEstimateID, true);
-            target->SetCanEdit(true);
+            TLineFrame* target = OtherEstimateFrame(to);
             Clipboard().setAsText(copied.replace("<LINE ", R"(<LINE NO_SUCH_FIELD="x" )"));
             target->PasteAction->Execute();
 
