@@ -59,9 +59,7 @@ TEstTreeFrame::TEstTreeFrame(TComponent* owner, QWidget* parent) : TStdFrame(own
 
 TEstTreeFrame::~TEstTreeFrame()
 {
-    // The nodes go before the data set their attributes came from, and
-    // silently: a frame going away tells the host of no estimate change.
-    OnEstimateChange = nullptr;
+    // The nodes go before the data set their attributes came from.
     Tree->Items()->Clear();
     delete FFilter;
 }

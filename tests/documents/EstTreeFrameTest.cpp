@@ -125,17 +125,6 @@ TEST_F(EstTreeFixture, AListWithATrailingCommaAlsoAllowsAnEmptyValue)
     EXPECT_FALSE(Frame->CanSelectItem(1, false)); // ORG_ID 11
 }
 
-TEST_F(EstTreeFixture, AFrameFreedWithASelectionTellsTheHostNothing)
-{
-    InitAndRefresh("");
-    Frame->SelectItem(2);
-    int changes = 0;
-    Frame->OnEstimateChange = [&](TComponent*) { ++changes; };
-    TComponent::Free(Frame);
-    Frame = nullptr;
-    EXPECT_EQ(changes, 0);
-}
-
 TEST_F(EstTreeFixture, ARefreshKeepsTheSelectionQuietlyAndAnEmptyTreeSaysSo)
 {
     InitAndRefresh("");
