@@ -23,7 +23,10 @@ void EnsureApplication()
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // Never destroyed: the windows and hosts the targets keep for the whole run
+    // outlive main, and Qt's clean-up at exit would run with them still there.
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
 }
 
 QString StoreRows(TNDataStore* store)
