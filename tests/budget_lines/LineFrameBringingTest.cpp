@@ -185,6 +185,16 @@ TEST_F(LineFrameBringing, TheCheckAsksTheServerWithTheLineKey)
                   QStringLiteral("<BUDGETLINE action=\"change_bring_lim_ass\">%1</BUDGETLINE>").arg(expected));
 }
 
+TEST_F(LineFrameBringing, TheRequestIsTheDomTextOfTheRowsByteForByte)
+{
+    LoadBring({"", "actAllBring_Ass", "1", {"1", "3"}, {}, "", "", {}, 0});
+    PutAwkwardCells({1, 2});
+    const QString expected = DomRowRequest("change_bring_lim_ass", "VIEWDOC", {{1, 3}, {2, 3}}, {"BRING_LIM_ASS"});
+    frame->actAllBring_Ass->Execute();
+    ASSERT_EQ(Requests().size(), 1);
+    EXPECT_EQ(Requests()[0].toStdString(), expected.toStdString());
+}
+
 TEST_F(LineFrameBringing, AllLinesOverAGridWithoutSavedLinesSendNothing)
 {
     SetEstimate(EstimateID, QString(), QStringLiteral("1"));

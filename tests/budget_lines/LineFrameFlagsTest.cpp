@@ -86,6 +86,20 @@ TEST_F(LineFrameFlags, TheLineGoesWholeWithTheNewFlag)
     EXPECT_XML_EQ(Requests()[0], QStringLiteral("<BUDGETLINE action=\"change_linescope\">%1</BUDGETLINE>").arg(expected));
 }
 
+TEST_F(LineFrameFlags, TheRequestIsTheDomTextOfTheRowsByteForByte)
+{
+    LoadFlags("LINESCOPE");
+    PutAwkwardCells({1, 2, 3});
+    const QString all = DomRowRequest("change_linescope", "VIEWDOC", {{1, 1}, {2, 1}, {3, 1}}, {"LINESCOPE"});
+    frame->actAllLineScope->Execute();
+    const QString one = DomRowRequest("change_block_expense", "VIEWDOC", {{2, 1}}, {"BLOCK_EXPENSE"});
+    frame->actBlockExpense->Execute();
+    ASSERT_EQ(Requests().size(), 2);
+    EXPECT_EQ(Requests()[0].toStdString(), all.toStdString());
+    EXPECT_EQ(Requests()[1].toStdString(), one.toStdString());
+    EXPECT_TRUE(all.contains(QStringLiteral("KFSR_CODE=\"01&amp;&lt;&quot;1&quot;&gt;'&#9;Ё&#13;&#10; \"")));
+}
+
 TEST_F(LineFrameFlags, SingleLineReversesTheLineItselfAndSetsTheMark)
 {
     // Savings on purchases: the mark means allowed (0); the line's own value is

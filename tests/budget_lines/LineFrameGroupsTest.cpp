@@ -205,6 +205,20 @@ TEST_F(LineFrameGroups, TheSingleLineRequestCarriesTheWholeRow)
     EXPECT_EQ(frame->cdsBLineGroupCode_Caption->DisplayText(), "Коммунальные услуги");
 }
 
+TEST_F(LineFrameGroups, TheRequestIsTheDomTextOfTheRowsByteForByte)
+{
+    LoadGroups();
+    PutAwkwardCells({1, 2, -4});
+    const QString all = DomRowRequest("change_linegroup", "EXDOC", {{1, 7}, {2, 7}, {3, 7}, {-4, 7}, {5, 7}},
+                                      {"LINEGROUP_CODE"});
+    Pick(frame->actAllLineGroupChange, "/AllLineGroupRef", Variant(qint64(7)));
+    const QString one = DomRowRequest("change_linegroup", "EXDOC", {{2, 8}}, {"LINEGROUP_CODE", "MEMGROUP_CODE"});
+    Pick(frame->actAllGroupChange, "/AllGroupRef", Variant(qint64(8)));
+    ASSERT_EQ(Requests().size(), 2);
+    EXPECT_EQ(Requests()[0].toStdString(), all.toStdString());
+    EXPECT_EQ(Requests()[1].toStdString(), one.toStdString());
+}
+
 TEST_F(LineFrameGroups, APickWithoutAReadableCodeIsNoGroup)
 {
     // "7 " is no number by the run-time library's rule: a trailing blank is not trimmed.

@@ -8,6 +8,7 @@
 #include "xml/XmlCompare.h"
 #include "xml/XmlDom.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -103,6 +104,40 @@ protected:
             if (frame->EditingStore->GetAsLargeInt(idColumn, r) == id)
                 frame->EditingStore->GetXMLRow(r, element);
         return element.xml();
+    }
+
+    // The row-form request of the lines as the DOM writes it: each line's row
+    // under tag, then the attributes set on it (a field of the row in place).
+    QString DomRowRequest(const QString& action, const QString& tag,
+                          const std::vector<std::pair<qint64, qint64>>& lines, const QStringList& names) const
+    {
+        IXMLDOMDocument doc = CoDOMDocument::Create();
+        IXMLDOMElement root = doc.appendChild(doc.createElement("BUDGETLINE"));
+        root.setAttribute("action", action);
+        const int idColumn = frame->EditingStore->GetFieldIndex("ID");
+        for (const auto& [id, value] : lines) {
+            IXMLDOMElement element = root.appendChild(doc.createElement(tag));
+            for (int r = 0; r < frame->EditingStore->GetRecordCount(); ++r)
+                if (frame->EditingStore->GetAsLargeInt(idColumn, r) == id)
+                    frame->EditingStore->GetXMLRow(r, element);
+            for (const QString& name : names)
+                element.setAttribute(name, value);
+        }
+        return doc.xml();
+    }
+    // Texts the request must escape, in the lines' KFSR_CODE, and an amount with a fraction.
+    void PutAwkwardCells(std::initializer_list<qint64> ids) const
+    {
+        TNDataStore* store = frame->EditingStore;
+        const int idColumn = store->GetFieldIndex("ID");
+        int n = 0;
+        for (int r = 0; r < store->GetRecordCount(); ++r) {
+            if (std::find(ids.begin(), ids.end(), store->GetAsLargeInt(idColumn, r)) == ids.end())
+                continue;
+            store->SetAsString(store->GetFieldIndex("KFSR_CODE"), r,
+                               QStringLiteral("01&<\"%1\">'\tЁ\r\n ").arg(++n));
+            store->SetAsString(store->GetFieldIndex("YEAR_AMT"), r, QStringLiteral("-1234.5"));
+        }
     }
 
     // ESTIMATE_ID of each line, as the host's profile set-up gives it.
