@@ -80,7 +80,7 @@ void AnswerSpawns(EmulatedServer& server)
 
 void SpawnFromEditor(TExDocDocForm& form, EmulatedServer& server, QTextStream& out)
 {
-    const int from = int(server.RequestLog().size());
+    const int from = int(server.RequestCount());
     for (TAction* action : {form.actSpawnLimDoc, form.actSpawnUpperDoc}) {
         out << "  " << action->Caption() << (action->Execute() ? "" : " (недоступно)") << Qt::endl;
     }
@@ -122,7 +122,7 @@ std::unique_ptr<QWidget> RunList(const PluginLoader& plugin, EmulatedServer& ser
         for (int record = 0; record < store->GetRecordCount(); ++record)
             if (store->GetAsString(lineField, record) == QLatin1String("1"))
                 form->Grid->SelectedRows().SetSelected(store->GetRowID(record), true);
-        const int from = int(server.RequestLog().size());
+        const int from = int(server.RequestCount());
         out << "  " << form->actSpawn_BudgDistrib->Caption() << " по "
             << form->Grid->SelectedRows().Count() << " строкам списка" << Qt::endl;
         form->actSpawn_BudgDistrib->Execute();

@@ -343,11 +343,47 @@ void EmulatedServer::RaiseScriptedFailure(const QString& target)
     throw ENError(message, -1);
 }
 
+QStringList EmulatedServer::RequestLog() const
+{
+    QStringList log;
+    log.reserve(qsizetype(FRequestLog.size()));
+    for (const TLoggedRequest& request : FRequestLog)
+        log.append(request.ToText());
+    return log;
+}
+
+QString EmulatedServer::LastRequest() const
+{
+    return FRequestLog.empty() ? QString() : FRequestLog.back().ToText();
+}
+
+qsizetype EmulatedServer::LastRequestBytes() const
+{
+    if (FRequestLog.empty())
+        return 0;
+    const TLoggedRequest& last = FRequestLog.back();
+    return last.IsUtf8 ? last.Utf8.size() : last.Text.toUtf8().size();
+}
+
 QString EmulatedServer::ExecXML(const QString& request)
 {
-    FRequestLog.append(request);
+    FRequestLog.push_back({request, {}, false});
     IXMLDOMDocument doc = NewDocument();
     const bool parsed = doc.loadXML(request);
+    return Answer(doc, parsed);
+}
+
+QString EmulatedServer::ExecXMLUtf8(const QByteArray& request)
+{
+    // Logged and read as it came: no text of the whole request is made.
+    FRequestLog.push_back({{}, request, true});
+    IXMLDOMDocument doc = NewDocument();
+    const bool parsed = doc.loadXML(QByteArrayView(request));
+    return Answer(doc, parsed);
+}
+
+QString EmulatedServer::Answer(const IXMLDOMDocument& doc, bool parsed)
+{
     const QString root = parsed ? doc.documentElement().tagName() : QString();
     RaiseScriptedFailure(root);
 

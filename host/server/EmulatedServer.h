@@ -38,7 +38,9 @@
 //    child element; the answer is <RESULT> holding each child's answer root in
 //    order, or the first child answer that is an ERROR;
 //  - a request without a handler gets the default answer, <RESULT/>;
-//  - the error answer form is <ERROR>message</ERROR> (ErrorAnswer()).
+//  - the error answer form is <ERROR>message</ERROR> (ErrorAnswer());
+//  - a request handed over in UTF-8 (ExecXMLUtf8) is parsed and logged as it
+//    came; RequestLog() and LastRequest() give its text when asked.
 //
 // Scripting (each script is used once, in the order given):
 //  - FailNext(target): the next call whose target matches raises ENError, a
@@ -148,8 +150,11 @@ public:
 
     // ---- logs
     const std::vector<TFetch>& FetchLog() const { return FFetchLog; }
-    const QStringList& RequestLog() const { return FRequestLog; }
-    QString LastRequest() const { return FRequestLog.isEmpty() ? QString() : FRequestLog.last(); }
+    QStringList RequestLog() const;
+    QString LastRequest() const;
+    int RequestCount() const { return int(FRequestLog.size()); }
+    // The last request's size in UTF-8, without turning it into text.
+    qsizetype LastRequestBytes() const;
     int FetchCount(const QString& provider) const { return FFetchCounts.value(provider, 0); }
     // The last read of the provider; nullptr when none.
     const TFetch* LastFetch(const QString& provider) const;
@@ -157,12 +162,23 @@ public:
 
     // ---- IAppServerConnection
     QString ExecXML(const QString& request) override;
+    QString ExecXMLUtf8(const QByteArray& request) override;
     TProviderPacket ReadProvider(const TProviderRequest& request) override;
 
 private:
     struct TScript { QString Target; QString Text; };
+    // A request as it came: text, or UTF-8 kept as it is until asked for.
+    struct TLoggedRequest
+    {
+        QString Text;
+        QByteArray Utf8;
+        bool IsUtf8 = false;
+        QString ToText() const { return IsUtf8 ? QString::fromUtf8(Utf8) : Text; }
+    };
 
     void RaiseScriptedFailure(const QString& target);
+    // The answer to a request parsed into doc (false: not XML).
+    QString Answer(const IXMLDOMDocument& doc, bool parsed);
     QString Dispatch(const IXMLDOMElement& request);
     QString DispatchTask(const IXMLDOMElement& task);
 
@@ -171,7 +187,7 @@ private:
     std::deque<TScript> FFailures;
     std::deque<TScript> FAnswers;
     std::vector<TFetch> FFetchLog;
-    QStringList FRequestLog;
+    std::vector<TLoggedRequest> FRequestLog;
     QHash<QString, int> FFetchCounts;
     QString FDefaultAnswer = QStringLiteral("<RESULT/>");
     bool FUnknownProvidersEmpty = false;

@@ -10,19 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The row form of the BUDGETLINE request: an empty root that holds one child per line.
-IXMLDOMDocument NewRowRequest(const QString& Action)
-{
-    IXMLDOMDocument request = CoDOMDocument::Create();
-    request.loadXML(QStringLiteral("<BUDGETLINE/>"));
-    request.documentElement().setAttribute(QStringLiteral("action"), Action);
-    return request;
-}
-
-} // namespace
-
 bool ExpBudgetLine_Frame::FlagMark(const TField* Field, bool Invert)
 {
     const qint64 value = Field->IsNull() ? 0 : Field->AsLargeInt();
@@ -157,14 +144,7 @@ void TLineFrame::SaveFlags(TNDataStore* Store, const std::vector<int>& Rows, con
 {
     if (Rows.empty())
         return;
-    IXMLDOMDocument request = NewRowRequest(ActionName);
-    IXMLDOMElement root = request.documentElement();
-    for (size_t i = 0; i < Rows.size(); ++i) {
-        IXMLDOMElement line = root.appendChild(request.createElement(QStringLiteral("VIEWDOC")));
-        Store->GetXMLRow(Rows[i], line);
-        line.setAttribute(FieldName, Values[i]);
-    }
-    SendLineRequest(request);
+    SendRowRequest(Store, ActionName, QStringLiteral("VIEWDOC"), Rows, {FieldName}, Values);
 }
 
 void TLineFrame::SetOriginFlag(const std::vector<int>& Rows, const QString& FieldName)

@@ -573,6 +573,13 @@ private:
     void SendLineRequest(IXMLDOMDocument& Request);
     // The same, leaving the request as it is: the processed answer is returned.
     IXMLDOMDocument ExecLineRequest(const IXMLDOMDocument& Request);
+    IXMLDOMDocument ExecLineRequest(const QByteArray& Request);
+    // Sends the row form of a BUDGETLINE request and processes the answer: one
+    // Tag child per record of Store, its row with each of SetNames set to the
+    // record's value (Values: one per record, or one for all).
+    void SendRowRequest(TNDataStore* Store, const QString& Action, const QString& Tag,
+                        const std::vector<int>& Records, const QStringList& SetNames,
+                        const std::vector<qint64>& Values);
     // Writes the values into the current line of cdsB and posts it, keeping the
     // lines-changed flag; then mirrors them into the line's OriginStore row.
     void WriteCurrentLine(std::initializer_list<std::pair<TField*, qint64>> Values);

@@ -10,6 +10,8 @@
 #include "rtl/SysUtils.h"
 #include "xml/XmlDom.h"
 
+#include <numeric>
+
 namespace {
 
 const QString kLineGroupKind = QStringLiteral("LINEGROUP");
@@ -175,10 +177,6 @@ void TLineFrame::SaveBudgetLineGroupAll(const QStringList& CodeNames, qint64 Cod
 void TLineFrame::SendLineGroupRequest(const QStringList& CodeNames, qint64 Code, bool AllRows)
 {
     Quarnutils::TWaitGuard wait;
-    IXMLDOMDocument request = CoDOMDocument::Create();
-    request.loadXML(QStringLiteral("<BUDGETLINE/>"));
-    IXMLDOMElement root = request.documentElement();
-    root.setAttribute(QStringLiteral("action"), "change_linegroup");
     if (!EditingStore->GetAllFetched()) {
         bool sortsByCode = false;
         for (const QString& name : CodeNames)
@@ -186,23 +184,19 @@ void TLineFrame::SendLineGroupRequest(const QStringList& CodeNames, qint64 Code,
         if (AllRows || sortsByCode)
             EditingStore->FetchAll(-1);
     }
-    auto addRow = [&](int record) {
-        IXMLDOMElement line = root.appendChild(request.createElement(QStringLiteral("EXDOC")));
-        EditingStore->GetXMLRow(record, line);
-        for (const QString& name : CodeNames)
-            line.setAttribute(name, Code);
-    };
+    std::vector<int> records;
     if (AllRows) {
         // Every row, saved or not, shown or filtered out: the server decides.
-        for (int record = 0; record < EditingStore->GetRecordCount(); ++record)
-            addRow(record);
+        records.resize(size_t(EditingStore->GetRecordCount()));
+        std::iota(records.begin(), records.end(), 0);
     } else {
         int record = -1;
         if (!EditingStore->GetByRowID(cdsB->GetRowID(), record))
             return;
-        addRow(record);
+        records.push_back(record);
     }
-    SendLineRequest(request);
+    SendRowRequest(EditingStore, QStringLiteral("change_linegroup"), QStringLiteral("EXDOC"), records, CodeNames,
+                   {Code});
 }
 
 void TLineFrame::ChangeLocalCodeValue(TField* Field, qint64 Code)

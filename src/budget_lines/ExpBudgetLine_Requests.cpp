@@ -16,7 +16,9 @@
 #include "Quarn2Veskar/Expbudget_utils.h"
 #include "services/ModalRunner.h"
 #include "xml/XmlDom.h"
+#include "xml/XmlWriter.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -133,7 +135,32 @@ void TLineFrame::SendLineRequest(IXMLDOMDocument& Request)
 
 IXMLDOMDocument TLineFrame::ExecLineRequest(const IXMLDOMDocument& Request)
 {
-    const QString text = Servintf::ExecXML(Request.xml());
+    return ExecLineRequest(Request.xmlUtf8());
+}
+
+void TLineFrame::SendRowRequest(TNDataStore* Store, const QString& Action, const QString& Tag,
+                                const std::vector<int>& Records, const QStringList& SetNames,
+                                const std::vector<qint64>& Values)
+{
+    // Written straight from the store's columns: a tree of every row would
+    // cost more than the text.
+    TXmlWriter text;
+    const TNXMLRowWriter rows(*Store, Tag, SetNames);
+    text.Reserve(64 + rows.RowSizeHint() * qsizetype(Records.size()));
+    text.StartElement("BUDGETLINE");
+    text.Attribute("action", Action);
+    std::vector<qint64> values(size_t(SetNames.size()));
+    for (size_t i = 0; i < Records.size(); ++i) {
+        std::fill(values.begin(), values.end(), Values[Values.size() == 1 ? 0 : i]);
+        rows.Write(text, Records[i], values);
+    }
+    text.EndElement();
+    ExecLineRequest(text.TakeUtf8());
+}
+
+IXMLDOMDocument TLineFrame::ExecLineRequest(const QByteArray& Request)
+{
+    const QString text = Servintf::ExecXMLUtf8(Request);
     // A document of its own for the answer. An answer that is not XML leaves
     // it empty: ProcessResult then raises for the missing root, as for a refusal.
     IXMLDOMDocument answer = CoDOMDocument::Create();

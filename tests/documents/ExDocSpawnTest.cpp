@@ -141,7 +141,7 @@ TEST_F(ExDocSpawnTest, EveryActionSendsItsRequests)
         ASSERT_TRUE(action);
         if (c.FromList)
             Select({0, 2, 1});
-        const int before = int(Host.Server().RequestLog().size());
+        const int before = int(Host.Server().RequestCount());
         EXPECT_TRUE(action->Execute());
         EXPECT_EQ(RequestsSince(before), c.Requests);
         if (c.FromList) {
@@ -153,7 +153,7 @@ TEST_F(ExDocSpawnTest, EveryActionSendsItsRequests)
 
     // Without a selection the current row goes alone.
     List->cds->First();
-    const int before = int(Host.Server().RequestLog().size());
+    const int before = int(Host.Server().RequestCount());
     List->actSpawn_Exdoc->Execute();
     List->actSpawnUpper->Execute();
     EXPECT_EQ(RequestsSince(before),
@@ -186,7 +186,7 @@ TEST_F(ExDocSpawnTest, ButtonsAndEnablingFollowTheClassAndTheLines)
     }
     // A document without lines spawns nothing.
     TExDocDocForm* empty = OpenEditor(14, R"(<EXDOC ID="41" VERSION="1" DOC_NUMBER="1" DOC_DATE="2026-03-01"/>)");
-    const int before = int(Host.Server().RequestLog().size());
+    const int before = int(Host.Server().RequestCount());
     EXPECT_FALSE(empty->actSpawnLimDoc->Execute());
     EXPECT_FALSE(empty->actSpawnUpperDoc->Execute());
 
@@ -196,7 +196,7 @@ TEST_F(ExDocSpawnTest, ButtonsAndEnablingFollowTheClassAndTheLines)
     for (TAction* action : {list->actSpawnUpper, list->actSpawn_BudgDistrib, list->actSpawn_BudgDistribAdv,
                             list->actSpawn_Exdoc, list->actSpawn_ExdocAdv, list->actSpawnLimDoc})
         EXPECT_FALSE(action->Execute()) << action->Name().toStdString();
-    EXPECT_EQ(int(Host.Server().RequestLog().size()), before);
+    EXPECT_EQ(int(Host.Server().RequestCount()), before);
 }
 
 // The answers of a loop become one result, announced once; an error answer

@@ -3,6 +3,7 @@
 // A provider read sends the provider name, every param as text and the fields
 // that are not local; the answer carries the rows and the header values.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,9 @@ class IAppServerConnection
 public:
     virtual ~IAppServerConnection() = default;
     virtual QString ExecXML(const QString& request) = 0;
+    // A request already in UTF-8 (rows written straight into text); by
+    // default the text form above.
+    virtual QString ExecXMLUtf8(const QByteArray& request) { return ExecXML(QString::fromUtf8(request)); }
     virtual TProviderPacket ReadProvider(const TProviderRequest& request) = 0;
 };
 

@@ -23,6 +23,7 @@
 #include "rtl/ListenerList.h"
 #include "rtl/Variant.h"
 #include "xml/XmlDom.h"
+#include "xml/XmlWriter.h"
 
 #include <QHash>
 #include <QString>
@@ -545,6 +546,7 @@ private:
     friend class TNIndexDef;
     friend class TNRowRef;
     friend struct TNStoreAccess;
+    friend class TNXMLRowWriter;
 
     void FieldAdded(const TNFieldDataItem& item);
     void CheckRecord(int index) const;
@@ -606,3 +608,34 @@ private:
 
     TNChangeData FChangeData;
 };
+
+// Rows of a store written as XML elements straight into text (xml/XmlWriter.h),
+// each byte for byte what GetXMLRow into a fresh element and then setAttribute
+// of the set names give it in the DOM: a set name the store has as a field
+// takes that attribute's place, any other follows the fields. The names are
+// checked and converted once, not per row; the store's fields must not change
+// while the writer is used.
+class TNXMLRowWriter
+{
+public:
+    TNXMLRowWriter(const TNDataStore& store, const QString& tag, const QStringList& setNames = {});
+
+    // The row at index, with values[k] (as decimal text) for the set name k.
+    void Write(TXmlWriter& out, int index, const std::vector<qint64>& values = {}) const;
+    // A bound on the text of one row, for reserving the whole request.
+    qsizetype RowSizeHint() const { return FSizeHint; }
+
+private:
+    struct TColumn
+    {
+        QByteArray Name;
+        int Field = -1;   // the store's field; -1 for a set name the store lacks
+        int Set = -1;     // the value written instead of the cell; -1 for the cell
+    };
+    const TNDataStore& FStore;
+    QByteArray FTag;
+    std::vector<TColumn> FColumns;
+    size_t FSetCount = 0;
+    qsizetype FSizeHint = 0;
+};
+

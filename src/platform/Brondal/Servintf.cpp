@@ -18,7 +18,14 @@ QString ExecXML(const QString& request)
     return GConnection->ExecXML(request);
 }
 
-QString ExecXML(const IXMLDOMNode& request) { return ExecXML(request.xml()); }
+QString ExecXMLUtf8(const QByteArray& request)
+{
+    if (!GConnection)
+        throw ENError(QStringLiteral("Нет соединения с сервером приложений"), -1);
+    return GConnection->ExecXMLUtf8(request);
+}
+
+QString ExecXML(const IXMLDOMNode& request) { return ExecXMLUtf8(request.xmlUtf8()); }
 
 bool IsErrorAnswer(const IXMLDOMDocument& answer, QString* message)
 {

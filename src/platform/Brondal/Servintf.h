@@ -20,6 +20,8 @@ namespace Servintf {
 QString ExecXML(const QString& request);
 // An element (or a document) is sent as its xml text; it stays where it is.
 QString ExecXML(const IXMLDOMNode& request);
+// The request as UTF-8 text, handed over as it is.
+QString ExecXMLUtf8(const QByteArray& request);
 
 // The answer as a new document; raises ENError for an error answer and for
 // text that is not XML.

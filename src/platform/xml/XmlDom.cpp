@@ -1,5 +1,7 @@
 #include "xml/XmlDom.h"
 
+#include "xml/XmlWriter.h"
+
 #include <QStringEncoder>
 #include <algorithm>
 #include <cstring>
@@ -116,105 +118,44 @@ private:
 Utf8Scratch& nameBuffer() { static Utf8Scratch b; return b; }
 Utf8Scratch& valueBuffer() { static Utf8Scratch b; return b; }
 
-bool isNameStart(char16_t c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0xC0;
-}
-bool isNameChar(char16_t c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7;
-}
-
 const char* checkedName(QStringView name)
 {
-    bool valid = !name.isEmpty() && isNameStart(name.front().unicode());
-    for (qsizetype i = 1; valid && i < name.size(); ++i)
-        valid = isNameChar(name[i].unicode());
-    if (!valid)
-        throw EXmlError(QStringLiteral("Недопустимое имя XML: \"%1\"").arg(name));
+    TXmlWriter::CheckName(name);
     return nameBuffer().convert(name);
 }
 
 QString fromUtf8(const char* text) { return QString::fromUtf8(text, qsizetype(std::strlen(text))); }
 
-// The MSXML-like text form: raw, double quotes, & < > " escaped in attributes
-// (with tab and line breaks as character references, so they survive a
-// reload), & < > in text.
-bool needsEscape(unsigned char c, bool attribute)
-{
-    if (c >= 0x20)
-        return c == '&' || c == '<' || c == '>' || (attribute && c == '"');
-    return attribute || (c != '\t' && c != '\n' && c != '\r');
-}
-
-void escapeInto(std::string& out, const char* text, bool attribute)
-{
-    const char* run = text;
-    for (const char* p = text;; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c == 0 || needsEscape(c, attribute)) {
-            out.append(run, size_t(p - run));
-            run = p + 1;
-        }
-        switch (c) {
-        case 0: return;
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"':
-            if (attribute)
-                out += "&quot;";
-            break;
-        default:
-            if (needsEscape(c, attribute)) {
-                out += "&#";
-                out += std::to_string(int(c));
-                out += ';';
-            }
-        }
-    }
-}
-
-void serialize(std::string& out, pugi::xml_node node)
+// The MSXML-like text form, written by the one XML text writer.
+void serialize(TXmlWriter& out, pugi::xml_node node)
 {
     switch (node.type()) {
     case pugi::node_pcdata:
-        escapeInto(out, node.value(), false);
+        out.TextUtf8(node.value());
         return;
     case pugi::node_cdata:
-        out += "<![CDATA[";
-        out += node.value();
-        out += "]]>";
+        out.RawUtf8("<![CDATA[");
+        out.RawUtf8(node.value());
+        out.RawUtf8("]]>");
         return;
     case pugi::node_comment:
-        out += "<!--";
-        out += node.value();
-        out += "-->";
+        out.RawUtf8("<!--");
+        out.RawUtf8(node.value());
+        out.RawUtf8("-->");
         return;
     case pugi::node_element:
         break;
     default:
         return;
     }
-    out += '<';
-    out += node.name();
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-        out += ' ';
-        out += a.name();
-        out += "=\"";
-        escapeInto(out, a.value(), true);
-        out += '"';
-    }
-    if (!node.first_child()) {
-        out += "/>";
-        return;
-    }
-    out += '>';
+    out.StartElement(node.name());
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        out.AttributeUtf8(a.name(), a.value());
+    if (node.first_child())
+        out.BeginContent();
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
         serialize(out, child);
-    out += "</";
-    out += node.name();
-    out += '>';
+    out.EndElement();
 }
 
 [[noreturn]] void raiseNull() { throw EXmlError(QStringLiteral("Обращение к пустому узлу XML")); }
@@ -309,24 +250,50 @@ std::vector<pugi::xml_node_struct*> elementsByTagName(const XmlDocumentData& d, 
 
 bool wellFormedTop(const pugi::xml_document& doc);
 
-bool hasDuplicateAttributes(pugi::xml_node element)
+// Finds an attribute given twice. Rows of one kind list the same names in the
+// same order: a list the same as the last one found clean needs no sort.
+class TDuplicateAttributes
 {
-    static std::vector<std::string_view> names;   // reused: no allocation per element
-    names.clear();
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
-        names.emplace_back(a.name());
-    if (names.size() < 2)
-        return false;
-    if (names.size() <= 12) {
-        for (size_t i = 0; i < names.size(); ++i)
-            for (size_t j = i + 1; j < names.size(); ++j)
-                if (names[i] == names[j])
-                    return true;
+public:
+    bool In(pugi::xml_node element)
+    {
+        if (SameAsLastClean(element))
+            return false;
+        FNames.clear();
+        for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
+            FNames.emplace_back(a.name());
+        if (FNames.size() < 2)
+            return false;
+        if (FNames.size() <= 12) {
+            for (size_t i = 0; i < FNames.size(); ++i)
+                for (size_t j = i + 1; j < FNames.size(); ++j)
+                    if (FNames[i] == FNames[j])
+                        return true;
+            return false;
+        }
+        FSorted = FNames;
+        std::sort(FSorted.begin(), FSorted.end());
+        if (std::adjacent_find(FSorted.begin(), FSorted.end()) != FSorted.end())
+            return true;
+        FLastClean.swap(FNames);
         return false;
     }
-    std::sort(names.begin(), names.end());
-    return std::adjacent_find(names.begin(), names.end()) != names.end();
-}
+
+private:
+    bool SameAsLastClean(pugi::xml_node element) const
+    {
+        if (FLastClean.empty())
+            return false;
+        size_t i = 0;
+        for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute(), ++i)
+            if (i == FLastClean.size() || std::strcmp(a.name(), FLastClean[i].data()) != 0)
+                return false;
+        return i == FLastClean.size();
+    }
+
+    // Views into the document being checked, each ending at a NUL.
+    std::vector<std::string_view> FNames, FSorted, FLastClean;
+};
 
 // Text split by a comment or processing instruction the parser dropped becomes
 // one text node again, so that writing and reading give the same tree.
@@ -348,11 +315,12 @@ void mergeFollowingText(pugi::xml_node text)
 bool wellFormed(pugi::xml_document& doc)
 {
     bool duplicates = false;
+    TDuplicateAttributes check;
     forEachDescendant(XmlDocumentData::none(), doc, [&](pugi::xml_node n) {
         if (n.type() == pugi::node_pcdata)
             mergeFollowingText(n);
         else if (!duplicates && n.type() == pugi::node_element)
-            duplicates = hasDuplicateAttributes(n);
+            duplicates = check.In(n);
     });
     return !duplicates && wellFormedTop(doc);
 }
@@ -524,18 +492,20 @@ void IXMLDOMNode::setText(const QString& value)
         n.append_child(pugi::node_pcdata).set_value(valueBuffer().convert(value));
 }
 
-QString IXMLDOMNode::xml() const
+QByteArray IXMLDOMNode::xmlUtf8() const
 {
     pugi::xml_node n(checked());
-    std::string out;
+    TXmlWriter out;
     if (isDocument(n)) {
         for (pugi::xml_node child = visibleFirst(*FDoc, n); child; child = visibleNext(*FDoc, child))
             serialize(out, child);
     } else {
         serialize(out, n);
     }
-    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+    return out.TakeUtf8();
 }
+
+QString IXMLDOMNode::xml() const { return QString::fromUtf8(xmlUtf8()); }
 
 IXMLDOMNode IXMLDOMNode::parentNode() const
 {

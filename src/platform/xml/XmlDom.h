@@ -36,6 +36,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Variant.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <concepts>
@@ -79,6 +80,8 @@ public:
     void setText(const QString& value);
     // The node's serialised text (for a document: its whole content).
     QString xml() const;
+    // The same text in UTF-8 (what a request goes to the server as).
+    QByteArray xmlUtf8() const;
 
     IXMLDOMNode parentNode() const;          // null for a document and a detached node
     IXMLDOMDocument ownerDocument() const;   // null for a document itself

@@ -165,7 +165,7 @@ TEST_F(EmulatedServerTest, RequestsGoToHandlersByRootAndAction)
     EXPECT_EQ(server.ExecXML(R"(<PUBLIC action="is_full_planning"/>)"), "<RESULT/>");
     server.SetDefaultAnswer(R"(<RESULT VALUE="1"/>)");
     EXPECT_EQ(server.ExecXML(R"(<PUBLIC action="is_full_planning"/>)"), R"(<RESULT VALUE="1"/>)");
-    EXPECT_EQ(server.RequestLog().size(), 4);
+    EXPECT_EQ(server.RequestCount(), 4);
     EXPECT_EQ(server.RequestLog()[0], R"(<BUDGETLINE action="change_checks" ID="7"/>)");
     EXPECT_TRUE(server.ExecXML("not xml").startsWith("<ERROR>"));
 }
@@ -185,7 +185,7 @@ TEST_F(EmulatedServerTest, TaskIsDispatchedElementByElement)
     EXPECT_EQ(server.ExecXML(R"(<TASK><REFERENCE action="delete" ID="13"/><REFERENCE action="delete" ID="14"/></TASK>)"),
               "<ERROR>Код используется</ERROR>");
     EXPECT_EQ(deleted, 3);
-    EXPECT_EQ(server.RequestLog().size(), 3);
+    EXPECT_EQ(server.RequestCount(), 3);
 
     server.On("TASK", "", [](const IXMLDOMElement&) { return QString("<WHOLE/>"); });
     EXPECT_EQ(server.ExecXML("<TASK><REFERENCE/></TASK>"), "<WHOLE/>");
@@ -215,7 +215,7 @@ TEST_F(EmulatedServerTest, ScriptedFailuresAndAnswersAreUsedOnceByTarget)
     server.AnswerNext("", "<ANY/>");
     EXPECT_EQ(server.ExecXML("<X/>"), "<ANY/>");
     EXPECT_THROW(Read({}), ENError);
-    EXPECT_EQ(server.RequestLog().size(), 5);   // a failed request is logged as sent
+    EXPECT_EQ(server.RequestCount(), 5);   // a failed request is logged as sent
 }
 
 } // namespace

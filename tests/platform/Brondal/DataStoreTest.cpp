@@ -4,6 +4,7 @@
 #include "Brondal/NDataStore.h"
 #include "Brondal/Nerror.h"
 #include "xml/XmlDom.h"
+#include "xml/XmlWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,36 @@ TEST_F(StoreTest, BulkLoadsAreCheckedAgainstUniqueIndexes)
     Store.SetAsString(1, 1, QStringLiteral("z"));
     EXPECT_EQ(code->Get(code->FindByKey(QStringLiteral("z"))), 1);
     EXPECT_EQ(code->FindByKey(QStringLiteral("y")), -1);
+}
+
+TEST_F(StoreTest, RowsWrittenAsTextAreTheDomsRowsByteForByte)
+{
+    Store.FieldData().Add(QStringLiteral("RATE"), dtBCD);
+    Answer({"ID", "CODE", "AMT", "DOC_DATE", "RATE"},
+           {"-7", "a&<\"b\">'\tЁ\r\n\u00e9 ", "-1234.5", "2024-03-01T10:00:00", "0.125",
+            "2", "", "", "", "", "3", QStringLiteral("x") + QChar(0) + "y", "0", "", "12345678901234567890.5"});
+    Store.SetActive(true);
+    // Each set name as setAttribute gives it: a field in place, another after
+    // the fields, a name given twice by its last value.
+    const QStringList setNames{"AMT", "FLAG", "FLAG", "CODE"};
+    for (int r = 0; r < Store.GetRecordCount(); ++r) {
+        SCOPED_TRACE(r);
+        IXMLDOMDocument doc = CoDOMDocument::Create();
+        IXMLDOMElement element = doc.createElement(QStringLiteral("VIEWDOC"));
+        Store.GetXMLRow(r, element);
+        const std::vector<qint64> values{r, 10 + r, -20 - r, 0};
+        for (int k = 0; k < setNames.size(); ++k)
+            element.setAttribute(setNames[k], values[size_t(k)]);
+        TXmlWriter text;
+        TNXMLRowWriter(Store, QStringLiteral("VIEWDOC"), setNames).Write(text, r, values);
+        EXPECT_EQ(text.Utf8().toStdString(), element.xmlUtf8().toStdString());
+    }
+    TXmlWriter text;
+    TNXMLRowWriter(Store, QStringLiteral("ROW")).Write(text, 0);
+    EXPECT_EQ(text.Utf8(), QByteArray("<ROW ID=\"-7\" CODE=\"a&amp;&lt;&quot;b&quot;&gt;'&#9;Ё&#13;&#10;é \" "
+                                      "AMT=\"-1234.5\" VERSION=\"\" DOC_DATE=\"2024-03-01T10:00:00\" RATE=\"0.125\"/>"));
+    EXPECT_THROW(TNXMLRowWriter(Store, QStringLiteral("ROW")).Write(text, 3), ENError);
+    EXPECT_THROW(TNXMLRowWriter(Store, QStringLiteral("ROW"), {"BAD NAME"}), EXmlError);
 }
 
 TEST_F(StoreTest, XmlRowsWriteEveryFieldAndReadAbsentEmptyAndUnknown)
