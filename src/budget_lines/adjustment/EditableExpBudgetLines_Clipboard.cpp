@@ -28,6 +28,12 @@ TBcd AmountAttr(const IXMLDOMElement& xml, const QString& name)
     return value;
 }
 
+// The document status of a line element; -1 when missing or not a number.
+qint64 StatusOf(const IXMLDOMElement& xml)
+{
+    return StrToInt64Def(Utils::GetAttrValue(xml, QStringLiteral("DISPSTATUS_ID")), -1);
+}
+
 bool IsAmount(const TField* field)
 {
     const TFieldType type = field->DataType();
@@ -81,6 +87,13 @@ void TfrEditableExpBudgetLines::PasteAmounts(const IXMLDOMElement& Line, IXMLDOM
     }
 }
 
+IXMLDOMElement TfrEditableExpBudgetLines::StoredLine(const IXMLDOMElement& Line, int RecordIndex) const
+{
+    IXMLDOMElement stored = Line.ownerDocument().createElement(QStringLiteral("TEMP_LINE"));
+    LinesDataStore->GetXMLRowLocal(RecordIndex, stored);
+    return stored;
+}
+
 Variant TfrEditableExpBudgetLines::GetKeyValues(const IXMLDOMElement& xml) const
 {
     std::vector<Variant> values;
@@ -109,12 +122,13 @@ void TfrEditableExpBudgetLines::InternalPaste(const IXMLDOMElement& Source)
             throw ENError(QStringLiteral("Вставляемые данные содержат не строку бюджета."), -1);
         CheckRowXML(line, true);
         const int record = FindKeyRecord(KeyFields(), KeyTexts(GetKeyValues(line)), true);
-        if (const int status = LinesDataStore->GetFieldIndex(QStringLiteral("DISPSTATUS_ID")); record >= 0 && status >= 0) {
-            qint64 value = -1;
-            if (!TryStrToInt64(LinesDataStore->GetAsString(status, record), value))
-                value = -1;
-            if (value > 1)
+        if (record >= 0) {
+            IXMLDOMElement stored = StoredLine(line, record);
+            if (StatusOf(stored) > 1)
                 throw Exception(kForbiddenStatus);
+            // The amounts the line would get, so that a sum the field cannot hold is refused now.
+            PasteAmounts(line, stored, record);
+            CheckRowXML(stored, false);
         }
         lines.push_back(line);
     }
@@ -157,14 +171,10 @@ int TfrEditableExpBudgetLines::InternalPasteLine(IXMLDOMElement Line)
         return inserted;
     }
     GotoRecord(record);
-    IXMLDOMElement stored = Line.ownerDocument().createElement(QStringLiteral("TEMP_LINE"));
-    LinesDataStore->GetXMLRowLocal(record, stored);
-    qint64 status = -1;
-    if (!TryStrToInt64(Utils::GetAttrValue(stored, QStringLiteral("DISPSTATUS_ID")), status))
-        status = -1;
+    IXMLDOMElement stored = StoredLine(Line, record);
     // The paste was checked against the lines there were; one it made itself
     // refused here would leave it half done.
-    if (status > 1 && !FPastedNewRecords.contains(record))
+    if (StatusOf(stored) > 1 && !FPastedNewRecords.contains(record))
         throw Exception(kForbiddenStatus);
     PasteAmounts(Line, stored, record);
     UpdateRow(stored);

@@ -7,7 +7,6 @@
 #include "Brondal/Nerror.h"
 #include "Brondal/Utils.h"
 #include "rtl/Bcd.h"
-#include "rtl/SysUtils.h"
 
 #include <QSet>
 
@@ -15,7 +14,15 @@ namespace {
 
 const QString kIDAttribute = QStringLiteral("ID");
 
-bool IsNumericType(TNDataType type) { return type == dtLong || type == dtCurrency || type == dtBCD; }
+// Why the store does not take the text: no date, no number, or a number the field cannot hold.
+QString RefusedValueMessage(const TNFieldDataItem& Field, const QString& Value)
+{
+    if (Field.DataType() == dtDateTime)
+        return QStringLiteral("Значение \"%1\" поля %2 не является датой.").arg(Value, Field.Name());
+    if (TBcd number; TryStrToBcd(Value, number))
+        return QStringLiteral("Значение \"%1\" поля %2 вне допустимого диапазона.").arg(Value, Field.Name());
+    return QStringLiteral("Значение \"%1\" поля %2 не является числом.").arg(Value, Field.Name());
+}
 
 } // namespace
 
@@ -42,20 +49,10 @@ void TfrEditableExpBudgetLines::CheckRowXML(const IXMLDOMElement& xml, bool Requ
                 throw ENError(QStringLiteral("В строке бюджета указано неизвестное поле %1.").arg(name), -1);
             continue;
         }
-        // The store's own readers, so what passes here the store takes.
+        // The store's own reader of the field, so what passes here the store takes.
         const QString value = attribute.value();
-        if (value.isEmpty() || !IsNumericType(item->DataType()))
-            continue;
-        bool number = false;
-        if (item->DataType() == dtLong) {
-            qint64 v = 0;
-            number = TryStrToInt64(value, v);
-        } else {
-            TBcd bcd;
-            number = TryStrToBcd(value, bcd);
-        }
-        if (!number)
-            throw ENError(QStringLiteral("Значение \"%1\" поля %2 не является числом.").arg(attribute.value(), name), -1);
+        if (!LinesDataStore->AcceptsText(LinesDataStore->GetFieldIndex(name), value))
+            throw ENError(RefusedValueMessage(*item, value), -1);
     }
 }
 

@@ -130,16 +130,35 @@ TEST_F(EditableLinesClipboardTest, CopyThenPasteIntoAnotherFrameAddsTheCopiedAmo
 
 TEST_F(EditableLinesClipboardTest, PasteIsCheckedWholeBeforeItsFirstChange)
 {
-    TfrEditableExpBudgetLines* frame = Loaded();
+    TfrEditableExpBudgetLines* frame = NewEditable();
+    frame->LinesDataStore->FieldData().Add("DATE_BEG", dtDateTime);
+    InitFrame(frame);
     struct TCase
     {
         const char* Name;
         std::function<void(IXMLDOMElement&)> Bad;
         QString Message;
+        TOverExistedMode Mode = oemReplace;
+    };
+    auto withDate = [](const QString& date) {
+        IXMLDOMElement line = LineXML(KeyC, "1");
+        line.setAttribute("DATE_BEG", date);
+        return line;
     };
     const TCase cases[] = {
         {"not a number", [](IXMLDOMElement& root) { Add(root, LineXML(KeyC, "много")); },
          "Значение \"много\" поля ASSIGN_AMT не является числом."},
+        // The store reads amounts as currency: a number beyond its range is refused by the check too.
+        {"beyond the currency range, onto a line", [](IXMLDOMElement& root) { Add(root, LineXML(KeyC, "1e15")); },
+         "Значение \"1e15\" поля ASSIGN_AMT вне допустимого диапазона."},
+        {"beyond the currency range, a new line",
+         [](IXMLDOMElement& root) { Add(root, LineXML({15, "0801", "244"}, "-1000000000000000")); },
+         "Значение \"-1000000000000000\" поля ASSIGN_AMT вне допустимого диапазона."},
+        {"a sum beyond the currency range",
+         [](IXMLDOMElement& root) { Add(root, LineXML(KeyC, "922337203685477")); },
+         "Значение \"922337203685777\" поля ASSIGN_AMT вне допустимого диапазона.", oemAdd},
+        {"not a date", [&](IXMLDOMElement& root) { Add(root, withDate("31.02.2026")); },
+         "Значение \"31.02.2026\" поля DATE_BEG не является датой."},
         {"no key", [](IXMLDOMElement& root) {
              IXMLDOMElement line = LineXML(KeyC, "1");
              line.removeAttribute("RECIPIENT_ID");
@@ -151,6 +170,7 @@ TEST_F(EditableLinesClipboardTest, PasteIsCheckedWholeBeforeItsFirstChange)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        frame->SetOverExistedMode(c.Mode);
         IXMLDOMElement root = Root();
         Add(root, LineXML(KeyA, "1"));
         Add(root, LineXML(KeyNew, "1"));
@@ -163,8 +183,26 @@ TEST_F(EditableLinesClipboardTest, PasteIsCheckedWholeBeforeItsFirstChange)
         }
         EXPECT_EQ(AmountOf(frame, KeyA), "100.5");
         EXPECT_EQ(Record(frame, KeyNew), -1);
+        EXPECT_EQ(AmountOf(frame, KeyC), "300");
         EXPECT_FALSE(frame->IsModified());
     }
+    // What the check passes the store takes: leading zeros of an integer, an
+    // empty amount, a date in the store's and in the short form.
+    IXMLDOMElement taken = Root();
+    Add(taken, LineXML(KeyA, "1"));
+    IXMLDOMElement zeros = LineXML(KeyNew, "5");
+    zeros.setAttribute("RECIPIENT_ID", "0000000000000000000090");
+    Add(taken, zeros);
+    IXMLDOMElement empty = LineXML(KeyB);
+    empty.setAttribute("AsSIGN_AMT", "");
+    Add(taken, empty);
+    Add(taken, withDate("2026-02-28"));
+    frame->SetOverExistedMode(oemReplace);
+    frame->InternalPaste(taken);
+    EXPECT_EQ(AmountOf(frame, KeyA), "1");
+    EXPECT_EQ(AmountOf(frame, {90, KeyNew.Kfsr, KeyNew.Kvr}), "5");
+    EXPECT_EQ(AmountOf(frame, KeyB), "0");
+    EXPECT_EQ(AmountOf(frame, KeyC), "1");
 
     // A line of a document whose status forbids editing stops the paste before it starts.
     TfrEditableExpBudgetLines* statused = NewEditable("frStatused");
