@@ -61,6 +61,13 @@ bool SameAmount(const QString& Saved, const TField* Field)
     return TryStrToCurr(Saved, saved) && saved == Field->AsCurrency();
 }
 
+// The saved text of a cell's value before its first change; empty is 0.
+QString OldAmountText(const TField* Field)
+{
+    const QString text = VarToStr(Field->OldValue());
+    return text.isEmpty() ? QStringLiteral("0") : text;
+}
+
 Variant VariantSum(TNDataSet* DataSet, std::initializer_list<const char*> Names)
 {
     Variant sum;
@@ -265,29 +272,37 @@ void TLineFrame::ValueInGridChange(TField* Sender)
     };
 
     int index;
-    if (FindPair(buffer, rowID, index)) {
-        if (SameAmount(SavedText(buffer, index), Sender)) {
-            // Back at its saved value. The totals are redone first: in
-            // emExpAssignment no BeforePost step would do it.
-            buffer->Delete(index);
-            addToEditFlag(-1);
-            CalcSum();
-            cdsB->Post();
-        } else {
-            CalcSum();
-        }
+    const bool saved = FindPair(buffer, rowID, index);
+    if (saved && !SameAmount(SavedText(buffer, index), Sender)) {
+        CalcSum();   // a second change: the row stays in edit
         return;
     }
-    const Variant oldValue = Sender->OldValue();
-    if (oldValue == Sender->Value()) {
+    if (!saved && Sender->OldValue() == Sender->Value()) {
         cdsB->Cancel();
         return;
     }
-    const QString oldText = VarToStr(oldValue);
-    buffer->Add(PairName(rowID) + (oldText.isEmpty() ? QStringLiteral("0") : oldText));
+    // The sums first (on the way back too: in emExpAssignment no BeforePost
+    // step would redo them), so an amount they cannot hold is refused before
+    // the mark changes; a post refused afterwards puts the mark back.
     CalcSum();
-    addToEditFlag(+1);
-    cdsB->Post();
+    const QString pair = saved ? buffer->Strings(index) : PairName(rowID) + OldAmountText(Sender);
+    auto setMark = [&](bool on) {
+        int at;
+        if (on)
+            buffer->Add(pair);
+        else if (FindPair(buffer, rowID, at))
+            buffer->Delete(at);
+    };
+    const int delta = saved ? -1 : +1;
+    addToEditFlag(delta);
+    setMark(!saved);
+    try {
+        cdsB->Post();
+    } catch (...) {
+        setMark(saved);
+        addToEditFlag(-delta);
+        throw;
+    }
 }
 
 // ---- sums of the current row -----------------------------------------------------------------

@@ -224,6 +224,51 @@ TEST_F(LineFrameEditing, TypingBackRecomputesTheAssignmentTotals)
     EXPECT_EQ(Cell(frame->EditingStore, frame->cdsB->RecordIndex(), "ASSIGN_AMT"), "30");
 }
 
+// An amount whose year sum the currency cannot hold is refused from the sums;
+// after the user's Cancel the cell's mark, its saved value and EDIT_FLAG are
+// those of before the refused edit.
+TEST_F(LineFrameEditing, AnEditRefusedByItsSumLeavesTheMarksAsTheyWere)
+{
+    const QString largest = QStringLiteral("922337203685477.5807");
+    struct TCase
+    {
+        const char* Name;
+        QString Other;                 // ASSIGN_AMT21
+        std::vector<QString> Before;   // typed into ASSIGN_AMT20 first
+        QString Refused;
+        bool Changed;
+        qint64 EditFlag;
+        QString Value;                 // ASSIGN_AMT20 after Cancel
+    };
+    const TCase cases[] = {
+        {"a first change", largest, {}, "1", false, 0, "100"},
+        {"a second change", "922337203685377.5807", {"50"}, "150", true, 1, "50"},
+        {"typing the saved value back", "922337203685427.5807", {"1"}, "100", true, 1, "1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server().Table(LinesProvider)->Clear();
+        TLineFrame* frame = Loaded(emAss, {{"ASSIGN_AMT20", "100"}, {"ASSIGN_AMT21", c.Other}});
+        for (const QString& typed : c.Before)
+            Type(frame, "ASSIGN_AMT20", typed);
+        try {
+            Type(frame, "ASSIGN_AMT20", c.Refused);
+            ADD_FAILURE() << "refused expected";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Переполнение денежного значения");
+        }
+        frame->cdsB->Cancel();
+        EXPECT_EQ(Changed(frame, "ASSIGN_AMT20"), c.Changed);
+        EXPECT_EQ(EditFlag(frame), c.EditFlag);
+        EXPECT_EQ(Value(frame, "ASSIGN_AMT20"), c.Value);
+        // The saved value is still the loaded one: with room in the sum, typing it back clears the mark.
+        frame->EditingStore->SetAsString(frame->EditingStore->GetFieldIndex("ASSIGN_AMT21"), frame->cdsB->RecordIndex(), "0");
+        Type(frame, "ASSIGN_AMT20", "100");
+        EXPECT_FALSE(Changed(frame, "ASSIGN_AMT20"));
+        EXPECT_EQ(EditFlag(frame), 0);
+    }
+}
+
 // ---- bad input ---------------------------------------------------------------------------------
 
 TEST_F(LineFrameEditing, TextThatIsNoAmountIsRefusedAndTheCellKeepsItsValue)
