@@ -289,8 +289,8 @@ void TStdListForm::SetFilterFromParams(const TStrings& Params, TComponent* Compo
         } else if (auto* group = qobject_cast<TRadioGroup*>(control)) {
             group->SetItemIndex(IndexOf(value, group->Count(), -1));
         } else if (auto* date = qobject_cast<TNDateEdit*>(control)) {
-            const QDate parsed = QDate::fromString(value.trimmed(), Qt::ISODate);
-            date->SetDate(parsed.isValid() ? QDateToDateTime(parsed) : TDateTime());
+            TDateTime parsed;
+            date->SetDate(TryStoreStrToDateTime(value, parsed) ? DateOf(parsed) : TDateTime());
         } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             edit->setText(value);
         }

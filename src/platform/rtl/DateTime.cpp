@@ -166,6 +166,7 @@ bool TryStrToDate(const QString& text, TDateTime& value)
 
     const QString trimmed = Trim(text);
     QList<int> numbers;
+    QList<qsizetype> widths;   // digits written, so that "0055" stays year 55
     QString current;
     for (QChar c : trimmed) {
         if (c.isDigit() && c.unicode() < 128) {
@@ -174,6 +175,7 @@ bool TryStrToDate(const QString& text, TDateTime& value)
             if (current.isEmpty() || current.size() > 4)
                 return false;
             numbers.append(current.toInt());
+            widths.append(current.size());
             current.clear();
         } else {
             return false;
@@ -182,15 +184,17 @@ bool TryStrToDate(const QString& text, TDateTime& value)
     if (current.isEmpty() || current.size() > 4)
         return false;
     numbers.append(current.toInt());
+    widths.append(current.size());
     if (numbers.size() != 2 && numbers.size() != 3)
         return false;
 
     int day = 0, month = 0, year = QDate::currentDate().year();
     qsizetype k = 0;
-    bool yearGiven = false;
+    bool shortYear = false;
     for (const Part& part : order) {
         if (part.key == 'y' && numbers.size() == 2)
             continue;
+        const bool shortNumber = widths.at(k) <= 2;
         const int number = numbers.at(k++);
         if (part.key == 'd')
             day = number;
@@ -198,11 +202,12 @@ bool TryStrToDate(const QString& text, TDateTime& value)
             month = number;
         else {
             year = number;
-            yearGiven = true;
+            shortYear = shortNumber;
         }
     }
-    if (yearGiven && year < 100) {
-        // Two-digit years fall within fifty years of today, as the host reads them.
+    if (shortYear) {
+        // A year of one or two digits falls within fifty years of today, as the
+        // host reads it; one written with more digits is taken as written.
         const int thisYear = QDate::currentDate().year();
         year += (thisYear - 50) / 100 * 100;
         if (year < thisYear - 50)

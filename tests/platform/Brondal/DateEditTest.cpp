@@ -78,6 +78,7 @@ TEST(DateEdit, TypedText)
         {"  ", true, TDateTime(), false},
         {"31.02.2024", false, March5, true},
         {"завтра", false, March5, true},
+        {"20.12.0055", true, EncodeDate(55, 12, 20), false}, // shown and read back as written
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

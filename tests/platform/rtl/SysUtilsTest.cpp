@@ -4,6 +4,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -220,6 +221,24 @@ TEST_F(DateTimeTest, DaysTextsAndShortFormat)
     for (const char* bad : {"", "31.02.2024", "05.03.2024 10:00", "abc", "5..2024"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(StrToDate(bad), EConvertError);
+    }
+
+    // A year written with more than two digits is taken as written; one or
+    // two digits fall within fifty years of today.
+    for (int year = 1; year <= 9999; ++year) {
+        const TDateTime written = EncodeDate(year, 12, 20);
+        TDateTime read;
+        ASSERT_TRUE(TryStrToDate(DateToStr(written), read)) << year;
+        ASSERT_EQ(read, written) << DateToStr(written).toStdString();
+    }
+    EXPECT_EQ(DateToStr(EncodeDate(55, 12, 20)), "20.12.0055");
+    EXPECT_EQ(StrToDate("20.12.055"), EncodeDate(55, 12, 20));
+    const int thisYear = QDate::currentDate().year();
+    for (const char* shortYear : {"20.12.55", "20.12.5", "20.12.00", "20.12.99"}) {
+        SCOPED_TRACE(shortYear);
+        const int year = DateTimeToQDate(StrToDate(shortYear)).year();
+        EXPECT_EQ(year % 100, QString(shortYear).section('.', 2).toInt());
+        EXPECT_LE(std::abs(year - thisYear), 50);
     }
 
     const TDateTime dt = TDateTime(d.Days() + EncodeTime(13, 45, 10).Days());
