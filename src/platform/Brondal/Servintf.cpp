@@ -58,7 +58,8 @@ namespace Servintf {
 
 namespace {
 
-void Collect(const IXMLDOMElement& element, TServerMessages& messages)
+// One message element: its whole text, a message nested in it included.
+bool Collect(const IXMLDOMElement& element, TServerMessages& messages)
 {
     const QString tag = element.tagName().toUpper();
     if (tag == u"ERROR") {
@@ -68,9 +69,10 @@ void Collect(const IXMLDOMElement& element, TServerMessages& messages)
         messages.Warnings += element.text().trimmed();
     } else if (tag == u"INFO") {
         messages.Infos += element.text().trimmed();
+    } else {
+        return true;
     }
-    for (const IXMLDOMElement& child : element.childElements())
-        Collect(child, messages);
+    return false;
 }
 
 } // namespace
@@ -79,7 +81,7 @@ TServerMessages CollectMessages(const IXMLDOMElement& Root)
 {
     TServerMessages messages;
     if (Root)
-        Collect(Root, messages);
+        Root.forEachElement([&messages](const IXMLDOMElement& e) { return Collect(e, messages); });
     return messages;
 }
 

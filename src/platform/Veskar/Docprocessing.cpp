@@ -20,10 +20,11 @@ void ForEachElement(const IXMLDOMElement& Root, const QString& Tag,
 {
     if (!Root)
         return;
-    if (Root.tagName().compare(Tag, Qt::CaseInsensitive) == 0)
-        Fn(Root);
-    for (const IXMLDOMElement& child : Root.childElements())
-        ForEachElement(child, Tag, Fn);
+    Root.forEachElement([&](const IXMLDOMElement& e) {
+        if (e.tagName().compare(Tag, Qt::CaseInsensitive) == 0)
+            Fn(e);
+        return true;
+    });
 }
 
 } // namespace

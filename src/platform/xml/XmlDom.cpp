@@ -126,36 +126,62 @@ const char* checkedName(QStringView name)
 
 QString fromUtf8(const char* text) { return QString::fromUtf8(text, qsizetype(std::strlen(text))); }
 
-// The MSXML-like text form, written by the one XML text writer.
-void serialize(TXmlWriter& out, pugi::xml_node node)
+// The MSXML-like text form, written by the one XML text writer. Writes a
+// node's start: a leaf whole, an element up to its children. True when the
+// element's children and end tag are still to come.
+bool serializeStart(TXmlWriter& out, pugi::xml_node node)
 {
     switch (node.type()) {
     case pugi::node_pcdata:
         out.TextUtf8(node.value());
-        return;
+        return false;
     case pugi::node_cdata:
         out.RawUtf8("<![CDATA[");
         out.RawUtf8(node.value());
         out.RawUtf8("]]>");
-        return;
+        return false;
     case pugi::node_comment:
         out.RawUtf8("<!--");
         out.RawUtf8(node.value());
         out.RawUtf8("-->");
-        return;
+        return false;
     case pugi::node_element:
         break;
     default:
-        return;
+        return false;
     }
     out.StartElement(node.name());
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
         out.AttributeUtf8(a.name(), a.value());
-    if (node.first_child())
-        out.BeginContent();
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-        serialize(out, child);
-    out.EndElement();
+    if (!node.first_child()) {
+        out.EndElement();
+        return false;
+    }
+    out.BeginContent();
+    return true;
+}
+
+// The node and its subtree, walked without recursion: a document may nest as
+// deep as the parser takes it.
+void serialize(TXmlWriter& out, pugi::xml_node top)
+{
+    pugi::xml_node node = top;
+    for (;;) {
+        if (serializeStart(out, node)) {
+            node = node.first_child();
+            continue;
+        }
+        for (;;) {
+            if (node == top)
+                return;
+            if (pugi::xml_node next = node.next_sibling()) {
+                node = next;
+                break;
+            }
+            node = node.parent();
+            out.EndElement();
+        }
+    }
 }
 
 [[noreturn]] void raiseNull() { throw EXmlError(QStringLiteral("Обращение к пустому узлу XML")); }
@@ -202,17 +228,7 @@ pugi::xml_node rootElement(const XmlDocumentData& d)
     return {};
 }
 
-void appendText(pugi::xml_node node, QString& out)
-{
-    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
-        out += fromUtf8(node.value());
-        return;
-    }
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-        appendText(child, out);
-}
-
-// Pre-order walk of the descendants of top (not top itself).
+// Pre-order walk of the descendants of top (not top itself), without recursion.
 template <typename Visit>
 void forEachDescendant(const XmlDocumentData& d, pugi::xml_node top, Visit visit)
 {
@@ -234,6 +250,22 @@ void forEachDescendant(const XmlDocumentData& d, pugi::xml_node top, Visit visit
         if (cur == top)
             break;
     }
+}
+
+bool isText(pugi::xml_node node) { return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata; }
+
+void appendText(const XmlDocumentData& d, pugi::xml_node node, QString& out)
+{
+    if (isText(node)) {
+        out += fromUtf8(node.value());
+        return;
+    }
+    std::string utf8;
+    forEachDescendant(d, node, [&](pugi::xml_node n) {
+        if (isText(n))
+            utf8 += n.value();
+    });
+    out += QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 std::vector<pugi::xml_node_struct*> elementsByTagName(const XmlDocumentData& d, pugi::xml_node top, const QString& name)
@@ -468,9 +500,9 @@ QString IXMLDOMNode::text() const
     QString out;
     if (isDocument(n)) {
         if (pugi::xml_node root = rootElement(*FDoc))
-            appendText(root, out);
+            appendText(*FDoc, root, out);
     } else {
-        appendText(n, out);
+        appendText(*FDoc, n, out);
     }
     return out;
 }
@@ -693,6 +725,34 @@ void IXMLDOMElement::appendAttribute(const QString& name, QStringView value)
 void IXMLDOMElement::removeAttribute(const QString& name)
 {
     pugi::xml_node(checked()).remove_attribute(nameBuffer().convert(name));
+}
+
+void IXMLDOMElement::forEachElement(const std::function<bool(const IXMLDOMElement&)>& visit) const
+{
+    const pugi::xml_node top(checked());
+    const auto nextElement = [](pugi::xml_node n) {
+        while (n && n.type() != pugi::node_element)
+            n = n.next_sibling();
+        return n;
+    };
+    pugi::xml_node cur = top;
+    while (cur) {
+        if (visit(XmlDomAccess::element(FDoc, cur))) {
+            if (pugi::xml_node child = nextElement(cur.first_child())) {
+                cur = child;
+                continue;
+            }
+        }
+        while (cur != top) {
+            if (pugi::xml_node next = nextElement(cur.next_sibling())) {
+                cur = next;
+                break;
+            }
+            cur = cur.parent();
+        }
+        if (cur == top)
+            break;
+    }
 }
 
 XmlAttributeRange IXMLDOMElement::attributes() const { return XmlDomAccess::attributes(FDoc, pugi::xml_node(checked())); }

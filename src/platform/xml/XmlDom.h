@@ -41,6 +41,7 @@
 #include <QString>
 #include <concepts>
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <type_traits>
@@ -152,6 +153,11 @@ public:
 
     // Descendant elements with this tag ("*" = all) in document order, not the element itself.
     IXMLDOMNodeList getElementsByTagName(const QString& name) const;
+
+    // Visits the element and then its descendant elements in document order,
+    // without recursion, however deep they nest; where visit gives false, the
+    // elements below that one are skipped.
+    void forEachElement(const std::function<bool(const IXMLDOMElement&)>& visit) const;
 
     // Also appends an element handle as an element.
     IXMLDOMElement appendChild(const IXMLDOMElement& child) { return IXMLDOMElement(IXMLDOMNode::appendChild(child)); }

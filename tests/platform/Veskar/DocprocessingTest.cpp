@@ -113,6 +113,29 @@ TEST_F(DocprocessingTest, ResultPresentedThroughTheClientObject)
     EXPECT_EQ(window.Events.size(), 1);
 }
 
+TEST_F(DocprocessingTest, ADeeplyNestedAnswerIsReadWhole)
+{
+    // A server answer nesting far deeper than any stack would take a walk down.
+    TTestClientObject* list = Host.Tree().AddWindow("\\EXDOC\\List", "EXDOC");
+    TRecordingWindow window;
+    list->SetNotifyHandler(&window);
+    docProc->AddNotifySink(list, {0, 15});
+    const int depth = 200'000;
+    QString answer = QStringLiteral("<RESULT>");
+    for (int i = 0; i < depth; ++i)
+        answer += QStringLiteral("<G>");
+    answer += QStringLiteral(R"(<WARNING>Сумма <B>округлена</B></WARNING><CHANGED CLASS_ID="15" ID="40"/>)");
+    for (int i = 0; i < depth; ++i)
+        answer += QStringLiteral("</G>");
+    answer += QStringLiteral("</RESULT>");
+    Host.Server().On("LIMDOC", "spawn", [&answer](const IXMLDOMElement&) { return answer; });
+    Host.MessageBox().QueueAnswer(IDOK);
+    Docprocessing::ExecXMLProcessDocResult(Request(R"(<LIMDOC action="spawn"/>)"), list, dpShowMessages);
+    ASSERT_EQ(Host.MessageBox().Calls().size(), 1u);
+    EXPECT_EQ(Host.MessageBox().Calls()[0].Text, "Сумма округлена");
+    EXPECT_EQ(window.Events, QStringList{"5:40"});
+}
+
 TEST_F(DocprocessingTest, DocumentFormClassModeAndNumber)
 {
     auto* form = Create<TStdDocDBForm>(nullptr);

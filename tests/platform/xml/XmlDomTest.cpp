@@ -304,6 +304,61 @@ TEST(XmlCompare, IgnoresAttributeOrderUnlessAsked)
     EXPECT_FALSE(XmlEqual(QString("<A/>"), QString("<A")));
     EXPECT_EQ(XmlDifference(QString(R"(<A><B x="1"/></A>)"), QString(R"(<A><B x="2"/></A>)")),
               R"(/A[0]/B: attributes [x="1"] vs [x="2"])");
+    EXPECT_EQ(XmlDifference(QString("<A>t<B/></A>"), QString("<A>t<B><C/></B></A>")), "/A[1]/B: 0 children vs 1");
+}
+
+// Text of elements nested depth deep, the innermost holding "x", each level a
+// tag of its own ("L0", "L1", ...).
+QString Nested(int depth, const QString& inner = QStringLiteral("x"))
+{
+    QString text;
+    text.reserve(depth * 16);
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("<L%1 n=\"%1\">").arg(i % 7);
+    text += inner;
+    for (int i = depth - 1; i >= 0; --i)
+        text += QStringLiteral("</L%1>").arg(i % 7);
+    return text;
+}
+
+TEST(XmlDom, EveryWalkTakesADocumentAsDeepAsTheParserDoes)
+{
+    // Deep enough to overflow the stack of a walk that recurses.
+    const int depth = 200'000;
+    const QString text = Nested(depth);
+    IXMLDOMDocument doc = load(text);
+    EXPECT_EQ(doc.xml(), text);
+    EXPECT_EQ(doc.text(), "x");
+    EXPECT_EQ(doc.documentElement().getElementsByTagName("L3").length(), depth / 7);
+
+    int visited = 0;
+    doc.documentElement().forEachElement([&](const IXMLDOMElement& e) {
+        ++visited;
+        return e.tagName() != "L5"; // nothing below the first L5
+    });
+    EXPECT_EQ(visited, 6);
+
+    IXMLDOMDocument other = load(Nested(depth, "y"));
+    EXPECT_TRUE(XmlEqual(doc, load(text)));
+    EXPECT_TRUE(XmlDifference(doc, other).endsWith(R"(: text "x" vs "y")"));
+    EXPECT_TRUE(XmlEqual(doc.cloneNode(true), doc));
+}
+
+TEST(XmlDom, ForEachElementVisitsInDocumentOrder)
+{
+    IXMLDOMDocument doc = load(R"(<A N="a">t<B N="b"><C N="c"/></B><!--x--><D N="d"><E N="e"/></D><F N="f"/></A>)");
+    QStringList seen;
+    doc.documentElement().forEachElement([&](const IXMLDOMElement& e) {
+        seen << e.attribute("N");
+        return e.tagName() != "D";
+    });
+    EXPECT_EQ(seen, (QStringList{"a", "b", "c", "d", "f"}));
+    seen.clear();
+    IXMLDOMElement(doc.documentElement().firstChildElement()).forEachElement([&](const IXMLDOMElement& e) {
+        seen << e.attribute("N");
+        return true;
+    });
+    EXPECT_EQ(seen, (QStringList{"b", "c"})); // the walk stays below where it began
 }
 
 } // namespace
