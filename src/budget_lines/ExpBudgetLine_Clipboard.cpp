@@ -166,22 +166,38 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
     std::vector<TPastedLine> lines;
     QHash<QString, int> seen;   // the normalised key of each pasted line, with its number
     TStringList pairs;
+    std::vector<std::pair<QString, QString>> respelled;   // an attribute's name, its field's own
     int number = 0;
     for (const IXMLDOMElement& element : Root.childElements()) {
         ++number;
         if (element.tagName() != u"LINE")
             RaiseBadText(QStringLiteral("элемент <%1> не является строкой (LINE)").arg(element.tagName()));
+        respelled.clear();
         for (const XmlAttribute attribute : element.attributes()) {
             const QString name = attribute.name();
             const int column = EditingStore->GetFieldIndex(name);
             // A line copied from a grid of another mode carries that grid's own
             // fields (its change twins, client-only fields): they are not ours.
-            if (column < 0 || IsReplacedAttribute(name))
+            if (column < 0)
+                continue;
+            // The store names a field in any letter case; the key lookup and the
+            // amounts read the field's own spelling.
+            if (const QString& own = EditingStore->FieldData().Items(column).Name(); name != own)
+                respelled.emplace_back(name, own);
+            if (IsReplacedAttribute(name))
                 continue;
             if (!EditingStore->AcceptsText(column, attribute.value()))
                 RaiseBadText(QStringLiteral("в строке %1 значение \"%2\" поля %3 не является числом")
                                  .arg(number)
                                  .arg(attribute.value(), name));
+        }
+        for (const auto& [name, own] : respelled) {
+            IXMLDOMElement line = element;
+            if (line.hasAttribute(own))
+                RaiseBadText(QStringLiteral("в строке %1 поле %2 задано дважды").arg(number).arg(own));
+            const QString value = line.attribute(name);
+            line.removeAttribute(name);
+            line.setAttribute(own, value);
         }
         const QString key = Budget_dm::GetProfileKey(LineKeyList(), element, &pairs);
         QStringList values;

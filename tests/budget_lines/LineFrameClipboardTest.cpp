@@ -181,6 +181,30 @@ TEST_F(LineFrameClipboard, APastedLineBackIntoItsGridIsReplacedOnlyOnYes)
     EXPECT_FALSE(frame->IsFieldChange("ASSIGN_AMT20", FindLine(frame->EditingStore, {11, "0101", "851"})));
 }
 
+// Attribute names go by the store's rule for field names, whatever their letter
+// case: a line spelled otherwise is the grid's line of that key, never a second one.
+TEST_F(LineFrameClipboard, AttributesNameTheirFieldsInAnyLetterCase)
+{
+    LoadLimits();
+    Clipboard().setAsText(R"(<X><LINE id="7" RECIPIENT_ID="11" KFSR_CODE="0101" KvR_CODE="851" assign_amt20="5"/>)"
+                          R"(<LINE Id="8" recipient_id="12" KFSR_CODE="0909" kvr_code="111" ASSIGN_AMT20="9"/></X>)");
+    TestHost().MessageBox().QueueAnswer(6);
+    frame->PasteAction->Execute();
+    ASSERT_EQ(TestHost().MessageBox().Calls().size(), 1u);
+    EXPECT_EQ(Lines(frame), "1=5 2=200 3=300 =9");
+    const int added = FindLine(frame->EditingStore, {12, "0909", "111"});
+    ASSERT_GE(added, 0);
+    EXPECT_EQ(Cell(frame->EditingStore, added, "ID"), "") << "a pasted line never keeps its ID";
+
+    // The grid's own copy of its lines goes back onto them.
+    Select({1, 2, 3});
+    frame->CopyAction->Execute();
+    for (int i = 0; i < 3; ++i)
+        TestHost().MessageBox().QueueAnswer(7);
+    EXPECT_NO_THROW(frame->PasteAction->Execute());
+    EXPECT_EQ(frame->EditingStore->GetRecordCount(), 4);
+}
+
 TEST_F(LineFrameClipboard, ANewLineWithoutTheHostsEstimateGetsMinusOne)
 {
     LoadLimits();
@@ -206,6 +230,8 @@ TEST_F(LineFrameClipboard, ABadTextIsRefusedWholeAndChangesNothing)
         {"a key twice in the text", "<LINES>" + fresh + fresh + "</LINES>"},
         {"a key of two lines", "<LINES>" + fresh + R"(<LINE RECIPIENT_ID="11" KFSR_CODE="0104" KVR_CODE="851"/></LINES>)"},
         {"a line the filter hides", "<LINES>" + fresh + line1 + "</LINES>"},
+        {"a field twice in other letter cases",
+         "<LINES>" + fresh + R"(<LINE RECIPIENT_ID="12" KFSR_CODE="0908" KVR_CODE="111" kvr_code="112"/></LINES>)"},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
