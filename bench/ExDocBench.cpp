@@ -1,4 +1,4 @@
-// The notice editor's estimate change: 1,000 to 100,000 lines brought onto a
+// The notice editor's estimate change: 1,000 to 500,000 lines brought onto a
 // blank of 500 rules (each line onto the rule that accepts it, lines of equal
 // codes summed); the time grows with the lines, not with their square.
 #include "Brondal/NDataSet.h"
@@ -70,6 +70,7 @@ BENCHMARK(BM_SyncronizeLinesOntoNewBlank)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncronizeLinesOntoNewBlank)->Arg(500000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

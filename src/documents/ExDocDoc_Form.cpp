@@ -383,10 +383,9 @@ void TExDocDocForm::ControlLinesByBlank()
     }
     // Each row onto the rule that accepts it; the first top-level rule only
     // for a row no rule accepts.
+    TAcceptingRuleIndex accepting(blank.Rules());
     for (IXMLDOMElement row : lines.childElements()) {
-        TRule line(-1);
-        line.AssignFromBudgetLineXML(row);
-        const TRule* rule = blank.Rules()->GetAcceptingRule(&line);
+        const TRule* rule = accepting.Find(row);
         (rule ? rule : blank.Rules()->GetRule(0))->ForceXMLRow(row);
     }
     TNDataStore backup;

@@ -15,7 +15,9 @@
 #include "xml/XmlDom.h"
 #include "Quarn2Veskar/Expressions.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QComboBox;
@@ -109,6 +111,9 @@ public:
 
 private:
     friend class TRuleList;
+    friend class TAcceptingRuleIndex;
+    // Accept over a line given by its segment codes, in KBKFields order.
+    bool AcceptLine(const QStringView* Codes, const Variant& RecipientId, const Variant& GrantId) const;
     // The mask of field F at the position it has in KBKFields order (no copy).
     QStringView CoordView(int Hint, const QString& Field) const;
 
@@ -159,6 +164,40 @@ public:
 
 private:
     std::vector<TRule*> FItems;
+};
+
+// GetAcceptingRule of one rule tree for many lines. The rules are taken in the
+// order that search meets them (children before their parent, list order
+// kept) and filed by the fixed start of the most varied segment's mask, so a
+// line is checked only against the rules whose start its code carries; the
+// first of them that accepts it is the rule GetAcceptingRule gives. The tree
+// must stay as it is while the index is used.
+class TAcceptingRuleIndex
+{
+public:
+    explicit TAcceptingRuleIndex(const TRuleList* Rules);
+    TAcceptingRuleIndex(const TAcceptingRuleIndex&) = delete;
+    TAcceptingRuleIndex& operator=(const TAcceptingRuleIndex&) = delete;
+
+    // The rule that accepts the budget-line element (read as
+    // AssignFromBudgetLineXML reads it); nullptr when none does.
+    const TRule* Find(const IXMLDOMElement& Line);
+
+private:
+    const TRuleList* FRules;
+    std::vector<const TRule*> FOrder;
+    // False when the rules differ in their segments: every line then goes
+    // through GetAcceptingRule.
+    bool FIndexed = true;
+    int FKeyField = -1;
+    // Fixed start of the key segment's mask -> positions in FOrder, ascending.
+    QHash<QString, std::vector<int>> FByStart;
+    std::vector<qsizetype> FStartLengths;   // the lengths of those starts, ascending
+    // Per segment: its field, code mask and empty mask; the line's codes.
+    QStringList FFields, FCodeMasks, FEmptyMasks;
+    std::vector<QString> FCodes;
+    std::vector<QStringView> FCodeViews;
+    TRule FLine;   // the line, for the rules GetAcceptingRule walks
 };
 
 class TBlank

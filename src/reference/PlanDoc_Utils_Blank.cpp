@@ -17,6 +17,8 @@
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
+#include <QSet>
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -420,4 +422,109 @@ QString TBlank::GetInterSectionRulesString(const TRule* Rule, const TRule* NewRu
 QString TBlank::GetEqualRulesString(const TRule* Rule, const TRule* NewRule) const
 {
     return FlaggedRulesString(Rule ? Rule->Children() : FRules, &TRule::HasEqualsRules, NewRule, 2);
+}
+
+// ---- TAcceptingRuleIndex ------------------------------------------------------
+
+namespace {
+
+// The mask's positions up to its first free or absent one: what a code must
+// begin with to fit it.
+QStringView FixedStart(QStringView Mask)
+{
+    qsizetype end = 0;
+    while (end < Mask.size() && Mask[end] != QLatin1Char('*') && Mask[end] != QLatin1Char('-'))
+        ++end;
+    return Mask.left(end);
+}
+
+// Children before their parent, each level in its order: GetAcceptingRule's walk.
+void CollectInSearchOrder(const TRuleList* List, std::vector<const TRule*>& Order)
+{
+    for (const TRule* rule : *List) {
+        CollectInSearchOrder(rule->Children(), Order);
+        Order.push_back(rule);
+    }
+}
+
+} // namespace
+
+TAcceptingRuleIndex::TAcceptingRuleIndex(const TRuleList* Rules)
+    : FRules(Rules)
+{
+    CollectInSearchOrder(Rules, FOrder);
+    if (FOrder.empty())
+        return;
+    const TStringList& fields = FOrder.front()->KBKFields;
+    for (const TRule* rule : FOrder)
+        if (rule->KBKFields.Text() != fields.Text()) {
+            FIndexed = false;
+            return;
+        }
+    for (int i = 0; i < fields.Count(); ++i) {
+        const QString& field = fields.Strings(i);
+        FFields << field;
+        FCodeMasks << Budgetcodeutils::GetCodeMaskForField(field);
+        FEmptyMasks << Budgtreeutils::GetEmptyMask(FCodeMasks.back());
+    }
+    FCodes.resize(size_t(FFields.size()));
+    FCodeViews.resize(FCodes.size());
+    // The key segment is the one whose masks begin in the most different ways.
+    qsizetype widest = -1;
+    for (int i = 0; i < FFields.size(); ++i) {
+        QSet<QStringView> starts;
+        for (const TRule* rule : FOrder)
+            starts.insert(FixedStart(rule->CoordView(i, FFields[i])));
+        if (starts.size() > widest) {
+            widest = starts.size();
+            FKeyField = i;
+        }
+    }
+    if (FKeyField < 0)
+        return;
+    for (size_t position = 0; position < FOrder.size(); ++position) {
+        const QStringView start = FixedStart(FOrder[position]->CoordView(FKeyField, FFields[FKeyField]));
+        FByStart[start.toString()].push_back(int(position));
+        if (std::find(FStartLengths.begin(), FStartLengths.end(), start.size()) == FStartLengths.end())
+            FStartLengths.push_back(start.size());
+    }
+    std::sort(FStartLengths.begin(), FStartLengths.end());
+}
+
+const TRule* TAcceptingRuleIndex::Find(const IXMLDOMElement& Line)
+{
+    if (!FIndexed || FKeyField < 0) {
+        FLine.AssignFromBudgetLineXML(Line);
+        return FRules->GetAcceptingRule(&FLine);
+    }
+    // The line's codes and ids, as AssignFromBudgetLineXML makes them.
+    for (int i = 0; i < FFields.size(); ++i) {
+        const QString code = Line.attribute(FFields[i]);
+        FCodes[size_t(i)] = Budgetcodeutils::FormatCodeNoDots(FCodeMasks[i], code.isEmpty() ? FEmptyMasks[i] : code);
+        FCodeViews[size_t(i)] = FCodes[size_t(i)];
+    }
+    const auto readId = [&Line](const QString& name) {
+        const QString text = Line.attribute(name);
+        return text.isEmpty() ? Variant::Null() : Variant(text);
+    };
+    const Variant recipient = readId(QStringLiteral("RECIPIENT_ID"));
+    const Variant grant = readId(QStringLiteral("PURPOSEFULGRANT_ID"));
+    const QString& key = FCodes[size_t(FKeyField)];
+    int first = int(FOrder.size());
+    for (const qsizetype length : FStartLengths) {
+        if (length > key.size())
+            break;
+        const auto bucket = FByStart.constFind(QString::fromRawData(key.constData(), length));
+        if (bucket == FByStart.cend())
+            continue;
+        for (const int position : *bucket) {
+            if (position >= first)
+                break;
+            if (FOrder[size_t(position)]->AcceptLine(FCodeViews.data(), recipient, grant)) {
+                first = position;
+                break;
+            }
+        }
+    }
+    return first < int(FOrder.size()) ? FOrder[size_t(first)] : nullptr;
 }

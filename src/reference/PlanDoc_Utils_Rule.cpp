@@ -17,6 +17,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
+#include <QVarLengthArray>
 #include <deque>
 
 namespace {
@@ -281,23 +282,29 @@ bool TRule::CompareDetail(const TRule* ChildRule) const
 
 bool TRule::Accept(const TRule* Rule) const
 {
+    QVarLengthArray<QStringView, 16> codes;
+    for (int i = 0; i < KBKFields.Count(); ++i)
+        codes.append(Rule->CoordView(i, KBKFields.Strings(i)));
+    return AcceptLine(codes.constData(), Rule->Recipient_id, Rule->Purposefulgrant_id);
+}
+
+bool TRule::AcceptLine(const QStringView* Codes, const Variant& RecipientId, const Variant& GrantId) const
+{
     // The segment masks first: they decide most lines at once.
-    for (int i = 0; i < KBKFields.Count(); ++i) {
-        const QString& field = KBKFields.Strings(i);
-        if (!CodeMatchesMask(CoordView(i, field), Rule->CoordView(i, field)))
+    for (int i = 0; i < KBKFields.Count(); ++i)
+        if (!CodeMatchesMask(CoordView(i, KBKFields.Strings(i)), Codes[i]))
             return false;
-    }
     switch (Recipient_kind) {
     case 0:
-        if (IsNullOrZero(Rule->Recipient_id))
+        if (IsNullOrZero(RecipientId))
             return false;
         break;
     case 1:
-        if (!IsNullOrZero(Rule->Recipient_id))
+        if (!IsNullOrZero(RecipientId))
             return false;
         break;
     case 2:
-        if (!VarIdEquals(Rule->Recipient_id, Recipient_id))
+        if (!VarIdEquals(RecipientId, Recipient_id))
             return false;
         break;
     default:
@@ -307,11 +314,11 @@ bool TRule::Accept(const TRule* Rule) const
     case 0:
         break;
     case 1:
-        if (!VarIsNull(Rule->Purposefulgrant_id) && !VarIdEquals(Rule->Purposefulgrant_id, Variant(FDefPurposefulGrantId)))
+        if (!VarIsNull(GrantId) && !VarIdEquals(GrantId, Variant(FDefPurposefulGrantId)))
             return false;
         break;
     case 2:
-        if (!VarIdEquals(Rule->Purposefulgrant_id, Purposefulgrant_id))
+        if (!VarIdEquals(GrantId, Purposefulgrant_id))
             return false;
         break;
     default:

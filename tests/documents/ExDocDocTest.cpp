@@ -38,6 +38,20 @@ QString Notice(int classNum = 15, const QString& rows = QString())
            lines + "</EXCHANGE></EXDOC>";
 }
 
+// Rules that overlap: 1 and 2 both accept 0103/851 (1 comes first), 5 lies
+// inside 4, 6 holds recipient 9 only, 7 leaves KFSR free and crosses 1 and 4.
+// The digits after a free position are forced unchecked, so each line's codes
+// show the rule it went onto.
+const char* const OverlappingBlank =
+    R"(<ESTIMATE ID="104"><ESTBLANK>)"
+    R"(<ESTBLANK ID="1" KFSR_MASK="01*1"/>)"
+    R"(<ESTBLANK ID="2" KFSR_MASK="01*2" KVR_MASK="85*"/>)"
+    R"(<ESTBLANK ID="4" KFSR_MASK="07**"/>)"
+    R"(<ESTBLANK ID="5" KFSR_MASK="070*" KVR_MASK="1*9"/>)"
+    R"(<ESTBLANK ID="6" RECIPIENT_KIND="2" RECIPIENT_ID="9" KFSR_MASK="09**" KVR_MASK="**7"/>)"
+    R"(<ESTBLANK ID="7" KFSR_MASK="**3*" KVR_MASK="2*4"/>)"
+    R"(</ESTBLANK></ESTIMATE>)";
+
 class ExDocDocTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -54,6 +68,8 @@ protected:
                 return QStringLiteral(
                     R"(<ESTIMATE ID="102"><ESTBLANK><ESTBLANK ID="1" KFSR_MASK="0105"/>)"
                     R"(<ESTBLANK ID="2" KFSR_MASK="07**"/></ESTBLANK></ESTIMATE>)");
+            if (request.attribute("ID") == "104")
+                return QString::fromUtf8(OverlappingBlank);
             return QStringLiteral(R"(<ESTIMATE ID="103"/>)");
         });
         Window = Host.Tree().AddWindow("\\EXDOC\\Edit_40", "EXDOC");
@@ -218,6 +234,32 @@ TEST_F(ExDocDocTest, EstimateChangeResults)
     EXPECT_EQ(form->OldEstimateID(), "102");
     EXPECT_EQ(Host.MessageDialog().Calls().size(), 4u);
     EXPECT_EQ(Host.MessageDialog().Calls()[0].Caption, "Изменение бланка расходов");
+}
+
+// Which rule a line goes onto: the first, children before their parent, that
+// accepts it, and the first top-level rule for a line none accepts.
+TEST_F(ExDocDocTest, EachLineGoesOntoTheFirstAcceptingRule)
+{
+    Open(Notice(
+        15,
+        R"(<EXCHANGE LINE_NUMBER="1" RECIPIENT_ID="5" KFSR_CODE="0103" KVR_CODE="851" YEAR_AMT="100"/>)"
+        R"(<EXCHANGE LINE_NUMBER="2" RECIPIENT_ID="6" KFSR_CODE="0701" KVR_CODE="111" YEAR_AMT="7"/>)"
+        R"(<EXCHANGE LINE_NUMBER="3" RECIPIENT_ID="9" KFSR_CODE="0905" KVR_CODE="111" YEAR_AMT="3"/>)"
+        R"(<EXCHANGE LINE_NUMBER="4" RECIPIENT_ID="5" KFSR_CODE="0905" KVR_CODE="111" YEAR_AMT="4"/>)"
+        R"(<EXCHANGE LINE_NUMBER="5" RECIPIENT_ID="5" KFSR_CODE="0501" KVR_CODE="251" YEAR_AMT="2"/>)"
+        R"(<EXCHANGE LINE_NUMBER="6" RECIPIENT_ID="5" KFSR_CODE="0104" KVR_CODE="851" YEAR_AMT="10"/>)"
+        R"(<EXCHANGE LINE_NUMBER="7" RECIPIENT_ID="5" KFSR_CODE="0102" KVR_CODE="251" YEAR_AMT="1"/>)"));
+    Host.MessageDialog().QueueAnswer(6);
+    ChangeEstimate("104");
+    QStringList lines;
+    TNDataStore* store = Form->ExchangeStore;
+    for (int i = 0; i < store->GetRecordCount(); ++i)
+        lines << store->GetAsString(store->GetFieldIndex("RECIPIENT_ID"), i) + "/" +
+                     store->GetAsString(store->GetFieldIndex("KFSR_CODE"), i) + "/" +
+                     store->GetAsString(store->GetFieldIndex("KVR_CODE"), i) + "=" +
+                     store->GetAsString(store->GetFieldIndex("YEAR_AMT"), i);
+    EXPECT_EQ(lines, (QStringList{"5/0101/851=110", "6/0701/119=7", "9/0905/117=3",
+                                  "5/0101/111=4", "5/0531/254=2", "5/0101/251=1"}));
 }
 
 TEST_F(ExDocDocTest, AFailedMergeRestoresEveryLineAndTheEstimate)
