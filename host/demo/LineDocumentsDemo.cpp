@@ -144,8 +144,6 @@ std::unique_ptr<QWidget> Run(const PluginLoader& plugin, EmulatedServer& server,
     }
     server.LoadProviders(QString::fromUtf8(sample.readAll()));
     server.On(QStringLiteral("REP_ARMDOCSREESTR"), QStringLiteral("run"), EchoReport);
-    SysDM->AddDocumentClass({14, QStringLiteral("Уведомление о лимитах"), QString()});
-    SysDM->AddDocumentClass({15, QStringLiteral("Уведомление об ассигнованиях"), QString()});
     SysDM->AddDocumentStatus({14, 10, QStringLiteral("Обработка завершена")});
     SysDM->AddDocumentStatus({15, 10, QStringLiteral("Обработка завершена")});
     SysDM->AddDocumentStatus({14, 9, QStringLiteral("Черновик")});
