@@ -5,7 +5,16 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
+
+namespace {
+
+// QLineEdit's own blank beside its text.
+constexpr int LineEditTextMargin = 2;
+
+} // namespace
 
 // ---- TNDateEdit ------------------------------------------------------------------
 
@@ -21,6 +30,12 @@ void TNDateEdit::Build()
     FButton = new QToolButton(this);
     FButton->setText(QStringLiteral("…"));
     FButton->setFocusPolicy(Qt::NoFocus);
+    // As wide as a whole date: the line edit's frame and margins around the text.
+    QStyleOptionFrame option;
+    option.initFrom(FEdit);
+    const QSize text(FEdit->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 2 * LineEditTextMargin,
+                     FEdit->fontMetrics().height());
+    FEdit->setMinimumWidth(FEdit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, FEdit).width());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

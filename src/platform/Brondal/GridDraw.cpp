@@ -2,6 +2,7 @@
 
 #include "rtl/SysUtils.h"
 
+#include <QStringList>
 #include <algorithm>
 
 QString footerText(const TFooterInput& input)
@@ -25,6 +26,35 @@ QString footerText(const TFooterInput& input)
         break;
     }
     return {};
+}
+
+QString fittedText(const QString& text, const QFontMetrics& metrics, int width)
+{
+    return metrics.horizontalAdvance(text) <= width ? text : metrics.elidedText(text, Qt::ElideRight, std::max(0, width));
+}
+
+QString fittedTitle(const QString& text, const QFontMetrics& metrics, int width, int maxLines)
+{
+    QStringList lines;
+    QString line;
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString joined = line.isEmpty() ? words[i] : line + QLatin1Char(' ') + words[i];
+        if (line.isEmpty() || metrics.horizontalAdvance(joined) <= width) {
+            line = joined;
+            continue;
+        }
+        if (lines.size() + 1 == maxLines) {
+            // The last line takes the rest of the title, cut where it ends.
+            line += QLatin1Char(' ') + words.mid(i).join(QLatin1Char(' '));
+            break;
+        }
+        lines += fittedText(line, metrics, width);
+        line = words[i];
+    }
+    if (!line.isEmpty())
+        lines += fittedText(line, metrics, width);
+    return lines.join(QLatin1Char('\n'));
 }
 
 TCellStyle cellStyle(const TCellStyleInput& input)

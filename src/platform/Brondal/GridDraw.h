@@ -8,6 +8,7 @@
 #include "rtl/Bcd.h"
 #include "rtl/Currency.h"
 
+#include <QFontMetrics>
 #include <QString>
 #include <vector>
 
@@ -35,6 +36,18 @@ struct TFooterInput
 // places), the count after the footer's text, the static text as it stands,
 // nothing for fvtNon.
 QString footerText(const TFooterInput& input);
+
+// The blank a cell keeps on either side of its text.
+constexpr int CellTextMargin = 2;
+
+// What a cell of the given width shows of its text: the whole text when it
+// fits, else its beginning and an ellipsis (the cell's hint is then the text).
+QString fittedText(const QString& text, const QFontMetrics& metrics, int width);
+
+// A title broken at blanks onto at most maxLines lines of the width, joined by
+// "\n"; a word wider than the width, and the last line when the title goes on,
+// end in an ellipsis.
+QString fittedTitle(const QString& text, const QFontMetrics& metrics, int width, int maxLines);
 
 // How a cell is drawn before the cell-parameters hook changes it.
 struct TCellStyle

@@ -1,5 +1,7 @@
 #include "Brondal/GridHeader.h"
 
+#include "Brondal/GridDraw.h"
+
 #include <QStyleOptionHeader>
 
 #include <algorithm>
@@ -9,7 +11,11 @@ TNDBGridHeader::TNDBGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
 void TNDBGridHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const
 {
     QHeaderView::initStyleOptionForIndex(option, logicalIndex);
-    option->textAlignment = Qt::Alignment::fromInt(option->textAlignment.toInt() | Qt::TextWordWrap);
+    // Broken into lines here, so a word wider than the column ends in an
+    // ellipsis instead of being cut on both sides around the centre.
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
+    option->text = fittedTitle(option->text, option->fontMetrics, std::max(1, sectionSize(logicalIndex) - 2 * margin),
+                               MaxTitleLines);
 }
 
 int TNDBGridHeader::TitleLines(int logicalIndex) const
@@ -22,8 +28,7 @@ int TNDBGridHeader::TitleLines(int logicalIndex) const
     const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, &option, this);
     const int width = std::max(1, sectionSize(logicalIndex) - 2 * margin);
     const QFontMetrics& metrics = option.fontMetrics;
-    const QRect bounds =
-        metrics.boundingRect(QRect(0, 0, width, 1 << 16), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, option.text);
+    const QRect bounds = metrics.boundingRect(QRect(0, 0, width, 1 << 16), Qt::AlignHCenter | Qt::AlignTop, option.text);
     // The first line is the font's height, each further one a line spacing.
     const int spacing = std::max(1, metrics.lineSpacing());
     const int lines = 1 + std::max(0, bounds.height() - metrics.height() + spacing / 2) / spacing;

@@ -1,7 +1,8 @@
 #pragma once
 // The grid's title row. A caption wider than its column wraps at blanks onto
 // up to three lines and the row grows to its tallest title, so a narrow column
-// (a flag, an amount of a term) still shows its whole caption.
+// (a flag, an amount of a term) still shows its whole caption; what still does
+// not fit ends in an ellipsis.
 
 #include <QHeaderView>
 

@@ -125,6 +125,15 @@ QVariant TNDBGridModel::data(const QModelIndex& index, int role) const
             if (field)
                 result = FDataSet->RowText(row, field);
             break;
+        case Qt::ToolTipRole:
+            // A text cut short shows whole as the cell's hint.
+            if (field && !column->ImageList()) {
+                const QString text = FDataSet->RowDisplayText(row, field);
+                const QFontMetrics metrics(CellParams(row, index.column(), TGridDrawState()).Font.ToQFont());
+                if (fittedText(text, metrics, column->Width() - 2 * CellTextMargin) != text)
+                    result = text;
+            }
+            break;
         case Qt::TextAlignmentRole:
             result = int(QtAlignment(column->Alignment()));
             break;

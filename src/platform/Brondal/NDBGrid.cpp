@@ -690,12 +690,12 @@ void TNDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TNColumn* column, T
                          (rect.Top + rect.Bottom - images->Height()) / 2, index, true);
         return;
     }
-    const QString text = field->DisplayText();
+    const QString text = fittedText(field->DisplayText(), QFontMetrics(FCanvas.Font.ToQFont()), rect.Width() - 2 * CellTextMargin);
     const int width = FCanvas.TextWidth(text);
     const TAlignment alignment = column->Alignment();
-    int x = rect.Left + 2;
+    int x = rect.Left + CellTextMargin;
     if (alignment == taRightJustify)
-        x = rect.Right - 2 - width;
+        x = rect.Right - CellTextMargin - width;
     else if (alignment == taCenter)
         x = (rect.Left + rect.Right - width) / 2;
     const int lineHeight = std::abs(FCanvas.Font.Height) + 2;

@@ -8,8 +8,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,6 +102,7 @@ void Tfr_ListSelect::SetItems(const QStringList& Names, const QStringList& Capti
         if (FNames.contains(name))
             kept += name;
     FSelected = kept;
+    FitListsToCaptions();
     ShowLists();
 }
 
@@ -209,6 +214,18 @@ void Tfr_ListSelect::Restore()
     FChanged = false;
     if (OnChange)
         OnChange(this);
+}
+
+void Tfr_ListSelect::FitListsToCaptions()
+{
+    // Both lists as wide as the longest caption, since any item may move to either.
+    int text = 0;
+    for (const QString& caption : FCaptions)
+        text = std::max(text, lbSelected->fontMetrics().horizontalAdvance(caption));
+    const int chrome = 2 * lbSelected->frameWidth() + lbSelected->verticalScrollBar()->sizeHint().width()
+        + 4 * lbSelected->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+    for (QListWidget* list : {lbAvailable, lbSelected})
+        list->setMinimumWidth(text + chrome);
 }
 
 void Tfr_ListSelect::ShowLists()

@@ -78,6 +78,7 @@ protected:
     virtual bool CanUnselect(const QString&) { return true; }
 
 private:
+    void FitListsToCaptions();
     void ShowLists();
     QStringList Picked(QListWidget* List) const;
 

@@ -1,6 +1,7 @@
 #include "Veskar/StdForms.h"
 
 #include "Brondal/Utils.h"
+#include "controls/ImageList.h"
 #include "Veskar/ReferenceEdit.h"
 #include "services/Guard.h"
 #include "services/ModalRunner.h"
@@ -8,11 +9,12 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QLayout>
+#include <QShowEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 // ---- TStdCustomForm ----
@@ -131,6 +133,11 @@ void TStdCustomForm::closeEvent(QCloseEvent* event)
 
 void TStdCustomForm::showEvent(QShowEvent* event)
 {
+    // No smaller than the contents need, whatever minimum the definition gives.
+    if (QLayout* contents = layout()) {
+        setMinimumSize(minimumSize().expandedTo(contents->totalMinimumSize()));
+        resize(size().expandedTo(minimumSize()));
+    }
     QDialog::showEvent(event);
     if (FShown || event->spontaneous())
         return;
@@ -173,6 +180,7 @@ TStdObjectForm::TStdObjectForm(TComponent* owner, QWidget* parent)
     , FApplyButton(MakeButton(FButtonPanel, QStringLiteral("ApplyButton"), FApplyAction))
 {
     FActionList->SetName(QStringLiteral("ActionList"));
+    FActionList->SetImages(ResModule::Images());
     // Virtual dispatch: the OK of a dialog runs its own override.
     FOkAction->OnExecute = [this](TComponent* sender) { OkActionExecute(sender); };
     FCancelAction->OnExecute = [this](TComponent* sender) { CancelActionExecute(sender); };

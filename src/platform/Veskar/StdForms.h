@@ -73,6 +73,8 @@ protected:
     // Runs once the whole object exists; overrides call the inherited first.
     virtual void FormCreate() {}
     void closeEvent(QCloseEvent* event) override;
+    // A window opens no smaller than its contents need, whatever minimum its
+    // definition gives, so no caption or editor is cut; the first show runs OnShow.
     void showEvent(QShowEvent* event) override;
 
 private:

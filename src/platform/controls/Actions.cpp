@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 
@@ -274,6 +275,8 @@ void TActionLink::Triggered()
 TButtonActionLink::TButtonActionLink(TCustomAction* action, QAbstractButton* button)
     : TActionLinkBase(action, button), FButton(button)
 {
+    // As wide as its caption: a layout short of room must not cut it.
+    button->setSizePolicy(QSizePolicy::Minimum, button->sizePolicy().verticalPolicy());
     Listen();
     connect(button, &QAbstractButton::clicked, this, &TButtonActionLink::ExecuteGuarded);
     Sync();
@@ -284,6 +287,11 @@ void TButtonActionLink::Sync()
     if (!FAction || !FButton)
         return;
     FButton->setText(FAction->Caption());
+    if (TActionList* list = FAction->ActionList(); list && list->Images() && FAction->ImageIndex() >= 0) {
+        FButton->setIcon(list->Images()->Icon(FAction->ImageIndex()));
+        if (auto* tool = qobject_cast<QToolButton*>(FButton.data()))
+            tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     FButton->setToolTip(FAction->Hint());
     FButton->setEnabled(FAction->Enabled());
     FButton->setVisible(FAction->Visible());

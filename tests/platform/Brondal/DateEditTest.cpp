@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -237,4 +238,19 @@ TEST_F(DBDateEdit, FollowsItsDataSourceAndLetsGoWhenItIsFreed)
     EXPECT_TRUE(Edit.IsEmpty());
     DataSet.Next();   // no longer heard
     EXPECT_TRUE(Edit.IsEmpty());
+}
+
+TEST(DateEdit, LaidOutNarrowItStillShowsAWholeDate)
+{
+    QWidget panel;
+    auto* layout = new QHBoxLayout(&panel);
+    auto* edit = new TNDateEdit(&panel);
+    layout->addWidget(edit);
+    layout->addWidget(new QLineEdit(&panel), 1);
+    edit->SetDate(March5);
+    panel.resize(60, 30);
+    panel.show();
+    QApplication::processEvents();
+    const QLineEdit* line = edit->LineEdit();
+    EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(QStringLiteral("05.03.2024")) + 4);
 }

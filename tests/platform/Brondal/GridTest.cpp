@@ -563,6 +563,47 @@ TEST_F(GridTest, ALongTitleWrapsAndTheTitleRowGrowsToIt)
     EXPECT_EQ(header->height(), oneLine);
 }
 
+TEST_F(GridTest, TextsThatDoNotFitEndInAnEllipsisAndTheCellHintHoldsTheWholeText)
+{
+    AddColumns();
+    grid->SetOptions(grid->Options() | dgTitles);
+    TNColumn* column = grid->Columns().Items(1);
+    const QFontMetrics metrics(grid->Font().ToQFont());
+    column->SetWidth(metrics.horizontalAdvance(QStringLiteral("Шко")) + 2 * CellTextMargin + 2);
+
+    // A cut cell keeps its beginning, and only a cut cell has a hint.
+    TCanvas canvas;
+    canvas.SetRecording(true);
+    grid->PaintCell(canvas, 1, 1, TRect{0, 0, column->Width(), 18}, TGridDrawState());
+    ASSERT_EQ(canvas.Ops().size(), 2u);
+    EXPECT_TRUE(canvas.Ops()[1].Text.startsWith(QStringLiteral("Б"))) << canvas.Ops()[1].Text.toStdString();
+    EXPECT_TRUE(canvas.Ops()[1].Text.endsWith(QStringLiteral("…"))) << canvas.Ops()[1].Text.toStdString();
+    EXPECT_EQ(Cell(1, 1, Qt::ToolTipRole), QStringLiteral("Больница"));
+    column->SetWidth(300);
+    EXPECT_EQ(Cell(1, 1, Qt::ToolTipRole), QString());
+    canvas.ClearOps();
+    grid->PaintCell(canvas, 1, 1, TRect{0, 0, column->Width(), 18}, TGridDrawState());
+    EXPECT_EQ(canvas.Ops()[1].Text, QStringLiteral("Больница"));
+
+    // A title word wider than its column is cut at its end, not around its centre.
+    const int narrow = metrics.horizontalAdvance(QStringLiteral("Бюджет"));
+    const QString title = fittedTitle(QStringLiteral("Бюджетополучатель"), metrics, narrow, TNDBGridHeader::MaxTitleLines);
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Бюдж"))) << title.toStdString();
+    EXPECT_TRUE(title.endsWith(QStringLiteral("…"))) << title.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(title), narrow);
+    // Words wrap onto three lines at most; the third ends in an ellipsis when the title goes on.
+    const int wide = metrics.horizontalAdvance(QStringLiteral("Контроль расходных"));
+    EXPECT_EQ(fittedTitle(QStringLiteral("Контроль расходных обязательств"), metrics, wide, 3),
+              QStringLiteral("Контроль расходных\nобязательств"));
+    const QStringList lines =
+        fittedTitle(QStringLiteral("Контроль расходных обязательств по каждой строке бланка расходов"), metrics,
+                    metrics.horizontalAdvance(QStringLiteral("обязательств")), 3)
+            .split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Контроль"));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("…"))) << lines[2].toStdString();
+}
+
 TEST_F(GridTest, LayoutSavedAndRestoredUnderOwnerPath)
 {
     TMemorySettingsStore settings;

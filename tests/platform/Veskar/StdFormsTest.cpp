@@ -1,8 +1,13 @@
 #include "Brondal/Utils.h"
 #include "Veskar/StdForms.h"
+#include "controls/Actions.h"
+#include "controls/ImageList.h"
 #include "host/testing/TestHost.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,4 +108,35 @@ TEST(StdCustomForm, ParamsThroughSettingsAndNotifications)
     EXPECT_EQ(obj->NotifyHandler(), form);
     TComponent::Free(form);
     EXPECT_EQ(obj->NotifyHandler(), nullptr);
+}
+
+TEST(StdCustomForm, OpensWideEnoughForItsButtonsWhateverItsDefinedMinimum)
+{
+    // The definition's minimum is narrower than the row of buttons below it.
+    auto* form = Create<TStdCustomForm>(nullptr);
+    form->setMinimumSize(200, 100);
+    form->resize(200, 100);
+    auto* layout = new QHBoxLayout(form);
+    TActionList actions(nullptr);
+    actions.SetImages(ResModule::Images());
+    TAction spawn(nullptr);
+    spawn.SetActionList(&actions);
+    spawn.SetCaption(QStringLiteral("Создать для вышестоящей бланка расходов"));
+    spawn.SetImageIndex(8);
+    auto* button = new QToolButton(form);
+    new TButtonActionLink(&spawn, button);
+    auto* other = new QToolButton(form);
+    other->setText(QStringLiteral("Создать кассовый план"));
+    new TButtonActionLink(&spawn, other);
+    layout->addWidget(button);
+    layout->addWidget(other);
+
+    form->setAttribute(Qt::WA_DontShowOnScreen, true);
+    form->show();
+    QApplication::processEvents();
+    EXPECT_GE(button->width(), button->sizeHint().width());
+    EXPECT_GE(other->width(), other->sizeHint().width());
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    TComponent::Free(form);
 }
