@@ -61,7 +61,6 @@ std::unique_ptr<TLinesGridWindow> TLinesGridWindow::Create(const PluginLoader& p
         *error = e.Message();
         return nullptr;
     }
-    window->FFirstAmountField = mode == emAss ? QStringLiteral("ASSIGN_AMT20") : QStringLiteral("YEAR_AMT");
     window->resize(1400, 720);
     return window;
 }
@@ -79,11 +78,30 @@ void TLinesGridWindow::showEvent(QShowEvent* event)
     layout()->activate();
     QCoreApplication::sendPostedEvents();
     TNDBGrid* grid = FFrame->LineGrid;
-    if (TNColumn* column = grid->Columns().ColumnByName(FFirstAmountField))
-    {
+    if (!FPlaced)
+        grid->ShowFromFirstColumn(FirstAmountField(*FFrame));
+    FPlaced = true;
+    if (TNColumn* column = grid->Columns().ColumnByName(FFirstShownField)) {
         grid->horizontalScrollBar()->setValue(0);   // LeftCol() is then the first column's raw index
         grid->SetLeftCol(grid->LeftCol() + grid->Columns().VisibleIndexOf(column));
     }
+}
+
+TField* TLinesGridWindow::FirstAmountField(const TLineFrame& frame)
+{
+    // The first amount the user may edit, else the first amount shown.
+    TField* firstAmount = nullptr;
+    const TNColumns& columns = frame.LineGrid->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        const TNColumn* column = columns.Items(i);
+        if (!column->Visible() || !column->Field() || !column->FieldName().contains(QLatin1String("_AMT")))
+            continue;
+        if (frame.CanEdit() && frame.IsCanColEdit(column->FieldName()))
+            return column->Field();
+        if (!firstAmount)
+            firstAmount = column->Field();
+    }
+    return firstAmount;
 }
 
 QString TLinesGridWindow::Text() const

@@ -10,6 +10,7 @@
 
 class IClientObject;
 class PluginLoader;
+class TField;
 class TLineFrame;
 
 class TLinesGridWindow : public QWidget
@@ -28,15 +29,20 @@ public:
     // The grid as a plain text table.
     QString Text() const;
     TLineFrame* Frame() const { return FFrame; }
-    // The column the grid scrolls to when shown; empty: the grid starts at its first column.
-    void SetFirstShownField(const QString& field) { FFirstAmountField = field; }
+    // A column for a snapshot to show at the left edge; empty (the default):
+    // the grid opens at its first column.
+    void SetFirstShownField(const QString& field) { FFirstShownField = field; }
 
 protected:
-    // Scrolls the grid to the mode's first amount column once it is laid out.
+    // Once laid out, the grid opens at its first column with the current cell
+    // on the first amount the user may edit.
     void showEvent(QShowEvent* event) override;
 
 private:
     TLinesGridWindow() = default;
+    static TField* FirstAmountField(const TLineFrame& frame);
+
     TLineFrame* FFrame = nullptr;
-    QString FFirstAmountField;
+    QString FFirstShownField;
+    bool FPlaced = false;
 };

@@ -367,6 +367,13 @@ void TNDBGrid::SetSelectedField(TField* field)
         }
 }
 
+void TNDBGrid::ShowFromFirstColumn(TField* field)
+{
+    SetSelectedField(field);
+    // Making a cell current scrolls it into sight; the window opens at the start.
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+}
+
 bool TNDBGrid::EditorMode() const
 {
     return state() == QAbstractItemView::EditingState;

@@ -92,6 +92,9 @@ public:
     void SetSelectedIndex(int dataColumn);
     TField* SelectedField() const;
     void SetSelectedField(TField* field);
+    // How a window opens its grid: scrolled to the first column, the current
+    // cell on field's column wherever that lies.
+    void ShowFromFirstColumn(TField* field);
     bool EditorMode() const;
     void SetEditorMode(bool on);
     // Writes the open cell editor's text into its field when the user edited

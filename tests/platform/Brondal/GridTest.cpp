@@ -604,6 +604,26 @@ TEST_F(GridTest, TextsThatDoNotFitEndInAnEllipsisAndTheCellHintHoldsTheWholeText
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral("…"))) << lines[2].toStdString();
 }
 
+TEST_F(GridTest, OpensAtItsFirstColumnWithTheCurrentCellWhereverItLies)
+{
+    AddColumns();
+    for (int i = 0; i < grid->Columns().Count(); ++i)
+        grid->Columns().Items(i)->SetWidth(300);
+    grid->show();
+    QApplication::processEvents();
+    const int firstColumn = grid->LeftCol();
+
+    // Plainly making the far cell current scrolls the grid to it.
+    grid->SetSelectedField(amount);
+    EXPECT_GT(grid->LeftCol(), firstColumn);
+
+    grid->ShowFromFirstColumn(amount);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->LeftCol(), firstColumn);
+    EXPECT_EQ(grid->SelectedField(), amount);
+    EXPECT_EQ(grid->currentIndex().row(), dataSet.CurrentRow());
+}
+
 TEST_F(GridTest, LayoutSavedAndRestoredUnderOwnerPath)
 {
     TMemorySettingsStore settings;
