@@ -1,10 +1,13 @@
-// Demo host: loads the plug-in through its export table, creates the windows it
-// can and shows them; with --snapshot DIR (the default without a display) it
-// renders each window to DIR as PNG instead.
+// Demo host: loads the plug-in through its export table and opens the list of
+// its classes as the main window; choosing a class opens that class's demo
+// window on the sample budget, and closing the list ends the demo. With
+// --snapshot DIR (the default without a display) it makes every demo window
+// and renders each to DIR as PNG instead.
 #include "host/demo/AdjustmentFormDemo.h"
 #include "host/demo/AdjustmentLinesWindow.h"
 #include "host/demo/BlankDemo.h"
 #include "host/demo/BudgetCodeDemo.h"
+#include "host/demo/ClassListWindow.h"
 #include "host/demo/EstimateTreeWindow.h"
 #include "Veskar/SysDM.h"
 #include "host/demo/LineControlsDemo.h"
@@ -33,35 +36,16 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QIcon>
-#include <QLabel>
-#include <QListWidget>
 #include <QTextStream>
-#include <QVBoxLayout>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
 bool HasDisplay()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-// The host's own window: the list of what the module exports.
-std::unique_ptr<QWidget> MakeClassListWindow(const PluginLoader& plugin)
-{
-    auto window = std::make_unique<QWidget>();
-    window->setObjectName(QStringLiteral("ExportedClasses"));
-    window->setWindowTitle(QStringLiteral("Экспортируемые классы"));
-    auto* layout = new QVBoxLayout(window.get());
-    layout->addWidget(new QLabel(QStringLiteral("Классы модуля: %1").arg(plugin.Classes().size())));
-    auto* list = new QListWidget;
-    for (const TExportedClass* c : plugin.Classes())
-        list->addItem(QStringLiteral("%1 (%2)%3")
-                          .arg(QString::fromUtf8(c->Name), QString::fromUtf8(c->BaseName),
-                               c->Create ? QString() : QStringLiteral(": только сведения о типе")));
-    layout->addWidget(list);
-    window->resize(360, 420);
-    return window;
 }
 
 // The host edits an amount of the first line in emAss, as a user types it:
@@ -75,7 +59,7 @@ void EditAmountInLimits(TLineFrame& frame, QTextStream& out)
     frame.cdsB->First();
     const Currency before = field->AsCurrency();
     runGuarded([&] { field->SetText(CurrToStr(before + Currency(1000))); });
-    frame.LineGrid->SetSelectedField(field);   // the snapshot shows the edited column
+    frame.LineGrid->SetSelectedField(field);   // the edited cell stays the current one
     out << "Изменена сумма " << field->DisplayLabel() << " первой строки: " << CurrToStr(before) << " -> "
         << CurrToStr(field->AsCurrency()) << "; изменённая ячейка: "
         << (frame.IsFieldChange(field->FieldName(), frame.cdsB->RecordIndex()) ? "да" : "нет")
@@ -86,6 +70,145 @@ void EditAmountInLimits(TLineFrame& frame, QTextStream& out)
     if (section >= 0)
         out << "Итог колонки: " << frame.LineGrid->FooterCell(section).Text << Qt::endl;
 }
+
+// The demo windows of the module's classes on the sample budget, each made
+// when it is first wanted: from the class list, or all for the snapshots.
+struct TDemoEntry
+{
+    QStringList Classes;   // the exported classes the windows show
+    std::function<std::vector<std::unique_ptr<QWidget>>()> Open;
+};
+
+struct TDemoContext
+{
+    const PluginLoader* Plugin;
+    EmulatedServer* Server;
+    TTestClientTree* ClientTree;
+    QString ReportDir;
+    QTextStream* Out;
+};
+
+using TWindows = std::vector<std::unique_ptr<QWidget>>;
+
+std::vector<TDemoEntry> DemoEntries(TDemoContext c)
+{
+    const QString sampleDir = QStringLiteral(QUARN2_SAMPLE_DIR);
+    std::vector<TDemoEntry> entries;
+    entries.push_back({{QStringLiteral("TLineFrame")}, [c] {
+        TWindows windows;
+        for (TEditMode mode : {emNone, emAss}) {
+            QString error;
+            IClientObject* obj = c.ClientTree->AddWindow(QStringLiteral("\\EXPBUDGETEDITOR\\Lines%1").arg(int(mode)));
+            if (auto lines = TLinesGridWindow::Create(*c.Plugin, mode, SampleBudget::EstimateID, &error, obj)) {
+                if (mode == emAss)
+                    EditAmountInLimits(*lines->Frame(), *c.Out);
+                windows.push_back(std::move(lines));
+            } else {
+                *c.Out << "Строки бланка расходов не показаны: " << error << Qt::endl;
+            }
+        }
+        return windows;
+    }});
+    entries.push_back({{QStringLiteral("TfrExpBudgetLines"), QStringLiteral("TfrEditableExpBudgetLines")}, [c] {
+        TWindows windows;
+        QString error;
+        if (auto adjustment = TAdjustmentLinesWindow::Create(*c.Plugin, &error)) {
+            adjustment->RunEdits(*c.Out);
+            windows.push_back(std::move(adjustment));
+        } else {
+            *c.Out << "Строки корректировки не показаны: " << error << Qt::endl;
+        }
+        return windows;
+    }});
+    entries.push_back({{QStringLiteral("TfrmAdjustmentBase")}, [c] {
+        TWindows windows;
+        QString error;
+        if (auto form = AdjustmentFormDemo::Run(*c.Plugin, *c.Out, &error))
+            windows.push_back(std::move(form));
+        else
+            *c.Out << "Форма корректировки не показана: " << error << Qt::endl;
+        return windows;
+    }});
+    entries.push_back({{QStringLiteral("TEstTreeFrame")}, [c, sampleDir] {
+        TWindows windows;
+        QString error;
+        if (auto tree = TEstimateTreeWindow::Create(*c.Plugin, *c.Server, sampleDir, &error)) {
+            *c.Out << tree->windowTitle() << Qt::endl << tree->Text() << Qt::endl;
+            tree->RunOperations(*c.Out);
+            windows.push_back(std::move(tree));
+        } else {
+            *c.Out << "Дерево бланков расходов не показано: " << error << Qt::endl;
+        }
+        return windows;
+    }});
+    entries.push_back({{QStringLiteral("TBudgetCodeDocumentForm"), QStringLiteral("TBudgetCodeAssDocumentForm")},
+                       [c, sampleDir] {
+                           BlankDemo::PrintSampleBlank(sampleDir, *c.Out);
+                           return BudgetCodeDemo::Run(*c.Plugin, *c.Server, sampleDir, *c.Out);
+                       }});
+    entries.push_back({{QStringLiteral("TExDocDocForm")}, [c, sampleDir] {
+        TWindows windows = BudgetCodeDemo::RunNotice(*c.Plugin, *c.Server, sampleDir, *c.Out);
+        // The first notice is the one open for editing: it spawns.
+        if (auto* notice = windows.empty() ? nullptr : dynamic_cast<TExDocDocForm*>(windows.front().get()))
+            NoticeDemo::SpawnFromEditor(*notice, *c.Server, *c.Out);
+        return windows;
+    }});
+    entries.push_back({{QStringLiteral("TExDocListForm")}, [c, sampleDir] {
+        TWindows windows;
+        QString error;
+        if (auto list = NoticeDemo::RunList(*c.Plugin, *c.Server, sampleDir, *c.Out, &error))
+            windows.push_back(std::move(list));
+        else
+            *c.Out << "Список уведомлений не показан: " << error << Qt::endl;
+        return windows;
+    }});
+    entries.push_back({{QStringLiteral("TfrmLineDocumentStdList")}, [c] {
+        TWindows windows;
+        QString error;
+        QDir().mkpath(c.ReportDir);
+        if (auto documents = LineDocumentsDemo::Run(*c.Plugin, *c.Server, c.ReportDir, *c.Out, &error))
+            windows.push_back(std::move(documents));
+        else
+            *c.Out << "Документы строки не показаны: " << error << Qt::endl;
+        return windows;
+    }});
+    return entries;
+}
+
+// Opens a class's demo windows from the class list: made the first time,
+// shown again after the user closed them.
+class TDemoOpener
+{
+public:
+    explicit TDemoOpener(std::vector<TDemoEntry> entries) : FEntries(std::move(entries)), FOpened(FEntries.size()) {}
+
+    QString Open(const QString& className)
+    {
+        for (size_t i = 0; i < FEntries.size(); ++i) {
+            if (!FEntries[i].Classes.contains(className))
+                continue;
+            if (FOpened[i].empty())
+                FOpened[i] = FEntries[i].Open();
+            if (FOpened[i].empty())
+                return QStringLiteral("Окно класса %1 не открылось").arg(className);
+            for (const auto& window : FOpened[i]) {
+                window->show();
+                window->raise();
+                window->activateWindow();
+            }
+            return {};
+        }
+        return QStringLiteral("У класса %1 нет своего окна в примере: он открывается из других окон или не имеет окна")
+            .arg(className);
+    }
+
+    // Frees the windows while the module is still loaded.
+    void Close() { FOpened.clear(); }
+
+private:
+    std::vector<TDemoEntry> FEntries;
+    std::vector<TWindows> FOpened;
+};
 
 } // namespace
 
@@ -134,78 +257,29 @@ int main(int argc, char** argv)
     TCacheManager cache;
     cache.SetBudgetID(SampleBudget::BudgetID);
     SetCacheManager(&cache);
+    // A user sees the windows; what the demos do is told only by the snapshot run.
+    QString narrative;
+    QTextStream quiet(&narrative);
+    QTextStream& told = snapshot ? out : quiet;
     TComponent dataModules;
-    if (TPlanningDM* planning = PlanningDemo::LoadPlanningDM(plugin, &dataModules, cache, out))
-        PlanningDemo::PrintLookups(*planning, out);
+    if (TPlanningDM* planning = PlanningDemo::LoadPlanningDM(plugin, &dataModules, cache, told))
+        PlanningDemo::PrintLookups(*planning, told);
 
-    std::vector<std::unique_ptr<QWidget>> windows;
-    windows.push_back(MakeClassListWindow(plugin));
-    for (TEditMode mode : {emNone, emAss}) {
-        QString error;
-        IClientObject* obj = clientTree.AddWindow(QStringLiteral("\\EXPBUDGETEDITOR\\Lines%1").arg(int(mode)));
-        if (auto lines = TLinesGridWindow::Create(plugin, mode, SampleBudget::EstimateID, &error, obj))
-            windows.push_back(std::move(lines));
-        else
-            out << "Строки бланка расходов не показаны: " << error << Qt::endl;
-    }
-    for (const auto& w : windows)
-        if (auto* lines = dynamic_cast<TLinesGridWindow*>(w.get()); lines && lines->Frame()->EditMode() == emAss)
-            EditAmountInLimits(*lines->Frame(), out);
-    {
-        QString error;
-        if (auto adjustment = TAdjustmentLinesWindow::Create(plugin, &error)) {
-            adjustment->RunEdits(out);
-            windows.push_back(std::move(adjustment));
-        } else {
-            out << "Строки корректировки не показаны: " << error << Qt::endl;
-        }
-        if (auto form = AdjustmentFormDemo::Run(plugin, out, &error))
-            windows.push_back(std::move(form));
-        else
-            out << "Форма корректировки не показана: " << error << Qt::endl;
-    }
-    {
-        QString error;
-        if (auto tree = TEstimateTreeWindow::Create(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), &error)) {
-            out << tree->windowTitle() << Qt::endl << tree->Text() << Qt::endl;
-            tree->RunOperations(out);
-            windows.push_back(std::move(tree));
-        } else {
-            out << "Дерево бланков расходов не показано: " << error << Qt::endl;
-        }
-    }
-    BlankDemo::PrintSampleBlank(QStringLiteral(QUARN2_SAMPLE_DIR), out);
-    for (auto& editor : BudgetCodeDemo::Run(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), out))
-        windows.push_back(std::move(editor));
     NoticeDemo::AnswerSpawns(server);
-    // The first notice is the one open for editing: it spawns.
-    bool firstNotice = true;
-    for (auto& editor : BudgetCodeDemo::RunNotice(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), out)) {
-        if (auto* notice = dynamic_cast<TExDocDocForm*>(editor.get()); notice && firstNotice)
-            NoticeDemo::SpawnFromEditor(*notice, server, out);
-        firstNotice = false;
-        windows.push_back(std::move(editor));
-    }
-    {
-        QString error;
-        if (auto list = NoticeDemo::RunList(plugin, server, QStringLiteral(QUARN2_SAMPLE_DIR), out, &error))
-            windows.push_back(std::move(list));
-        else
-            out << "Список уведомлений не показан: " << error << Qt::endl;
-    }
-
-    {
-        QString error;
-        const QString reportDir = parser.isSet(snapshotOption) ? parser.value(snapshotOption) : QDir::tempPath();
-        QDir().mkpath(reportDir);
-        if (auto documents = LineDocumentsDemo::Run(plugin, server, reportDir, out, &error))
-            windows.push_back(std::move(documents));
-        else
-            out << "Документы строки не показаны: " << error << Qt::endl;
-    }
+    // The report of the line documents' register goes beside the snapshots.
+    const QString reportDir = parser.isSet(snapshotOption) ? parser.value(snapshotOption) : QDir::tempPath();
+    std::vector<TDemoEntry> entries = DemoEntries({&plugin, &server, &clientTree, reportDir, &told});
+    QStringList classes;
+    for (const TExportedClass* c : plugin.Classes())
+        classes += QString::fromUtf8(c->Name);
 
     int rc = 0;
     if (snapshot) {
+        std::vector<std::unique_ptr<QWidget>> windows;
+        windows.push_back(std::make_unique<TClassListWindow>(classes, nullptr, nullptr));
+        for (TDemoEntry& entry : entries)
+            for (auto& window : entry.Open())
+                windows.push_back(std::move(window));
         const QString dir = parser.isSet(snapshotOption) ? parser.value(snapshotOption) : QStringLiteral("snapshots");
         QDir().mkpath(dir);
         for (const auto& w : windows) {
@@ -240,12 +314,16 @@ int main(int argc, char** argv)
                     out << "snapshot: " << file << Qt::endl;
                 break;
             }
+        windows.clear();
     } else {
-        for (const auto& w : windows)
-            w->show();
+        TDemoOpener opener(std::move(entries));
+        auto classList = std::make_unique<TClassListWindow>(
+            classes, [&opener](const QString& name) { return opener.Open(name); }, [] { QCoreApplication::quit(); });
+        classList->show();
         rc = app.exec();
+        classList.reset();
+        opener.Close();
     }
-    windows.clear();
     ResetServiceDM();   // owned by the application object, freed while the module is loaded
     InstallPlanningDM(nullptr);
     SetCacheManager(nullptr);
