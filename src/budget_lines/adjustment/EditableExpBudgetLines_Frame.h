@@ -248,8 +248,10 @@ private:
     // UpdateRow on a given record, whether or not the filtered view shows it.
     void UpdateRecord(int RecordIndex, IXMLDOMElement xml, bool MirrorToPartner);
     // Bad input is refused before anything changes: a missing key field (when
-    // RequireKey), an attribute that names no field, a value the store would
-    // not take into its field (read by the store's own conversion).
+    // RequireKey), an attribute that names no field or a field named twice, a
+    // value the store would not take into its field (read by the store's own
+    // conversion). An attribute naming its field in other letters is given the
+    // field's own name, as the store reads it.
     void CheckRowXML(const IXMLDOMElement& xml, bool RequireKey) const;
     // The stored row as a TEMP_LINE element in the pasted line's document.
     IXMLDOMElement StoredLine(const IXMLDOMElement& Line, int RecordIndex) const;

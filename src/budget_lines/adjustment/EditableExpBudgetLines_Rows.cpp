@@ -9,6 +9,7 @@
 #include "rtl/Bcd.h"
 
 #include <QSet>
+#include <vector>
 
 namespace {
 
@@ -32,15 +33,7 @@ void TfrEditableExpBudgetLines::CheckRowXML(const IXMLDOMElement& xml, bool Requ
 {
     if (!xml)
         throw ENError(QStringLiteral("Не передана строка бюджета."), -1);
-    if (RequireKey) {
-        QStringList missing;
-        for (const QString& name : GetIndexFields().split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            if (!xml.hasAttribute(name))
-                missing += name;
-        if (!missing.isEmpty())
-            throw ENError(QStringLiteral("В строке бюджета не заданы поля классификации: %1.")
-                              .arg(missing.join(QStringLiteral(", "))), -1);
-    }
+    std::vector<std::pair<QString, QString>> respelled;   // an attribute's name, its field's own
     for (const XmlAttribute& attribute : xml.attributes()) {
         const QString name = attribute.name();
         const TNFieldDataItem* item = LinesDataStore->FieldData().Find(name);
@@ -49,10 +42,31 @@ void TfrEditableExpBudgetLines::CheckRowXML(const IXMLDOMElement& xml, bool Requ
                 throw ENError(QStringLiteral("В строке бюджета указано неизвестное поле %1.").arg(name), -1);
             continue;
         }
+        // The store names a field in any letter case; the keys and the amounts
+        // are read by the field's own spelling.
+        if (name != item->Name())
+            respelled.emplace_back(name, item->Name());
         // The store's own reader of the field, so what passes here the store takes.
         const QString value = attribute.value();
         if (!LinesDataStore->AcceptsText(LinesDataStore->GetFieldIndex(name), value))
             throw ENError(RefusedValueMessage(*item, value), -1);
+    }
+    IXMLDOMElement line = xml;
+    for (const auto& [name, own] : respelled) {
+        if (line.hasAttribute(own))
+            throw ENError(QStringLiteral("В строке бюджета поле %1 указано дважды.").arg(own), -1);
+        const QString value = line.attribute(name);
+        line.removeAttribute(name);
+        line.setAttribute(own, value);
+    }
+    if (RequireKey) {
+        QStringList missing;
+        for (const QString& name : GetIndexFields().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!line.hasAttribute(name))
+                missing += name;
+        if (!missing.isEmpty())
+            throw ENError(QStringLiteral("В строке бюджета не заданы поля классификации: %1.")
+                              .arg(missing.join(QStringLiteral(", "))), -1);
     }
 }
 

@@ -167,6 +167,12 @@ TEST_F(EditableLinesClipboardTest, PasteIsCheckedWholeBeforeItsFirstChange)
          "В строке бюджета не заданы поля классификации: RECIPIENT_ID."},
         {"not an element", [](IXMLDOMElement& root) { root.appendChild(root.ownerDocument().createTextNode("x")); },
          "Вставляемые данные содержат не строку бюджета."},
+        {"a field twice in other letters", [](IXMLDOMElement& root) {
+             IXMLDOMElement line = LineXML(KeyC, "1");
+             line.setAttribute("assign_amt", "2");
+             Add(root, line);
+         },
+         "В строке бюджета поле ASSIGN_AMT указано дважды."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -221,6 +227,26 @@ TEST_F(EditableLinesClipboardTest, PasteIsCheckedWholeBeforeItsFirstChange)
                                "редактирование документа запрещено.");
     }
     EXPECT_EQ(AmountOf(statused, KeyA), "100.5");
+}
+
+// Attributes name their fields in any letter case, as the store reads them: the
+// key finds the line and the amount is the pasted one.
+TEST_F(EditableLinesClipboardTest, AttributesNameTheirFieldsInAnyLetterCase)
+{
+    TfrEditableExpBudgetLines* frame = Loaded();
+    IXMLDOMElement root = Root();
+    IXMLDOMElement known = LineXML(KeyA);
+    known.removeAttribute("KVR_CODE");
+    known.setAttribute("kVr_code", KeyA.Kvr);
+    known.setAttribute("assign_amt", "5");
+    Add(root, known);
+    IXMLDOMElement fresh = LineXML(KeyNew);
+    fresh.setAttribute("Assign_Amt", "7");
+    Add(root, fresh);
+    frame->InternalPaste(root);
+    EXPECT_EQ(AmountOf(frame, KeyA), "5");
+    EXPECT_EQ(AmountOf(frame, KeyNew), "7");
+    EXPECT_EQ(frame->LinesDataStore->GetRecordCount(), 4);
 }
 
 // A new line of the paste that brings a forbidding status of its own is no
