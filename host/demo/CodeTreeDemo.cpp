@@ -90,6 +90,43 @@ QString TreeText(const TQvTreeView* Tree)
     return text;
 }
 
+// The target articles (KCSR) under their tree mask.
+TfrmStdStringCodeTree* MakeTargetArticles(const TExportedClass& Class)
+{
+    auto* tree = dynamic_cast<TfrmStdStringCodeTree*>(Class.Create(nullptr));
+    tree->Init(QStringLiteral("KCSR"), nullptr,
+               QStringLiteral("CODE=KCSR,\"CAPTION=Целевые статьи\",BUDGET_ID=%1").arg(SampleBudget::BudgetID), 0);
+    tree->SetTreeMask(ServiceDM->GetCodeMask(QStringLiteral("KCSR"), SampleBudget::BudgetID));
+    tree->RefreshTree();
+    tree->TreeView->FullExpand();
+    tree->SetName(QStringLiteral("CodeTree"));
+    tree->resize(420, 460);
+    return tree;
+}
+
+// A dictionary whose codes are integers: the expense kinds under "0.0.0".
+TfrmStdLongCodeTree* MakeExpenseKinds(const TExportedClass& Class)
+{
+    auto* kinds = dynamic_cast<TfrmStdLongCodeTree*>(Class.Create(nullptr));
+    kinds->Init(QStringLiteral("KVR"), nullptr,
+                QStringLiteral("CODE=KVR,\"CAPTION=Виды расходов\",BUDGET_ID=%1").arg(SampleBudget::BudgetID), 0);
+    kinds->SetTreeMask(ServiceDM->GetCodeMask(QStringLiteral("KVR"), SampleBudget::BudgetID));
+    kinds->RefreshTree();
+    kinds->TreeView->FullExpand();
+    kinds->SetName(QStringLiteral("CodeTreeLong"));
+    kinds->resize(420, 400);
+    return kinds;
+}
+
+// The mask editor on the sample blank's rule "Уплата налогов и сборов".
+TfrmStdKBKMaskEdit* MakeMaskEditor(const TExportedClass& Class)
+{
+    auto* masks = dynamic_cast<TfrmStdKBKMaskEdit*>(Class.Create(nullptr));
+    masks->SetXMLData(SampleRule(QStringLiteral("Уплата налогов и сборов")));
+    masks->resize(520, 200);
+    return masks;
+}
+
 } // namespace
 
 QStringList Run(const PluginLoader& Plugin, EmulatedServer& Server, const QString& Dir, QTextStream& Out)
@@ -106,14 +143,7 @@ QStringList Run(const PluginLoader& Plugin, EmulatedServer& Server, const QStrin
     AnswerDeletes(Server);
     SysDM->SetIsReference(QStringLiteral("KCSR"), true);   // deleted as REFERENCE records
     try {
-        auto* tree = dynamic_cast<TfrmStdStringCodeTree*>(treeClass->Create(nullptr));
-        tree->Init(QStringLiteral("KCSR"), nullptr,
-                   QStringLiteral("CODE=KCSR,\"CAPTION=Целевые статьи\",BUDGET_ID=%1").arg(SampleBudget::BudgetID), 0);
-        tree->SetTreeMask(ServiceDM->GetCodeMask(QStringLiteral("KCSR"), SampleBudget::BudgetID));
-        tree->RefreshTree();
-        tree->TreeView->FullExpand();
-        tree->SetName(QStringLiteral("CodeTree"));
-        tree->resize(420, 460);
+        auto* tree = MakeTargetArticles(*treeClass);
         Out << "Дерево кодов КЦСР (маска " << tree->TreeMask() << "):" << Qt::endl << TreeText(tree->TreeView);
         files << Snapshot::Render(*tree, Dir);
 
@@ -132,31 +162,19 @@ QStringList Run(const PluginLoader& Plugin, EmulatedServer& Server, const QStrin
         files << Snapshot::Render(*tree, Dir);
         TComponent::Free(tree);
 
-        // The mask editor on the sample blank's rule "Уплата налогов и сборов".
-        auto* masks = dynamic_cast<TfrmStdKBKMaskEdit*>(maskClass->Create(nullptr));
-        const QString rule = SampleRule(QStringLiteral("Уплата налогов и сборов"));
-        Out << "Правило бланка: " << rule << Qt::endl;
-        masks->SetXMLData(rule);
+        auto* masks = MakeMaskEditor(*maskClass);
+        Out << "Правило бланка: " << SampleRule(QStringLiteral("Уплата налогов и сборов")) << Qt::endl;
         // The user narrows the target article to programme 91 and leaves the editor: padded to the range.
         masks->fr_KBKMaskEdit->edtKCSR_MASK->TypeText(QStringLiteral("91"));
         masks->fr_KBKMaskEdit->edtKCSR_MASK->Exit();
         masks->fr_KBKMaskEdit->PrepareRuleObj();
         Out << "КЦСР после ввода \"91\": " << masks->fr_KBKMaskEdit->edtKCSR_MASK->Text() << Qt::endl;
         Out << "Маска КБК, элемент правила: " << masks->fr_KBKMaskEdit->RuleXML.xml() << Qt::endl;
-        masks->resize(520, 200);
         files << Snapshot::Render(*masks, Dir);
         TComponent::Free(masks);
 
-        // A dictionary whose codes are integers: the expense kinds under "0.0.0".
         if (const TExportedClass* longClass = Plugin.Find("TfrmStdLongCodeTree")) {
-            auto* kinds = dynamic_cast<TfrmStdLongCodeTree*>(longClass->Create(nullptr));
-            kinds->Init(QStringLiteral("KVR"), nullptr,
-                        QStringLiteral("CODE=KVR,\"CAPTION=Виды расходов\",BUDGET_ID=%1").arg(SampleBudget::BudgetID), 0);
-            kinds->SetTreeMask(ServiceDM->GetCodeMask(QStringLiteral("KVR"), SampleBudget::BudgetID));
-            kinds->RefreshTree();
-            kinds->TreeView->FullExpand();
-            kinds->SetName(QStringLiteral("CodeTreeLong"));
-            kinds->resize(420, 400);
+            auto* kinds = MakeExpenseKinds(*longClass);
             Out << "Дерево кодов КВР (маска " << kinds->TreeMask() << "):" << Qt::endl << TreeText(kinds->TreeView);
             files << Snapshot::Render(*kinds, Dir);
             TComponent::Free(kinds);
@@ -166,6 +184,22 @@ QStringList Run(const PluginLoader& Plugin, EmulatedServer& Server, const QStrin
     }
     Services::SetMessageBox(nullptr);
     return files;
+}
+
+std::unique_ptr<QWidget> Open(const PluginLoader& Plugin, EmulatedServer& Server, const QString& ClassName)
+{
+    const TExportedClass* exported = Plugin.Find(ClassName.toLatin1().constData());
+    if (!exported)
+        return nullptr;
+    AnswerDeletes(Server);
+    SysDM->SetIsReference(QStringLiteral("KCSR"), true);
+    if (ClassName == QLatin1String("TfrmStdStringCodeTree"))
+        return std::unique_ptr<QWidget>(MakeTargetArticles(*exported));
+    if (ClassName == QLatin1String("TfrmStdLongCodeTree"))
+        return std::unique_ptr<QWidget>(MakeExpenseKinds(*exported));
+    if (ClassName == QLatin1String("TfrmStdKBKMaskEdit"))
+        return std::unique_ptr<QWidget>(MakeMaskEditor(*exported));
+    return nullptr;
 }
 
 }

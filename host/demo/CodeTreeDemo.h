@@ -6,14 +6,21 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class EmulatedServer;
 class PluginLoader;
 class QTextStream;
+class QWidget;
 
 namespace CodeTreeDemo {
 
 // Renders each window to Dir (snapshot) and prints its text; returns the files.
 QStringList Run(const PluginLoader& Plugin, EmulatedServer& Server, const QString& Dir, QTextStream& Out);
+
+// The window of TfrmStdStringCodeTree (the target articles), TfrmStdLongCodeTree
+// (the expense kinds) or TfrmStdKBKMaskEdit (the sample rule), as a user opens
+// it; nullptr for any other class.
+std::unique_ptr<QWidget> Open(const PluginLoader& Plugin, EmulatedServer& Server, const QString& ClassName);
 
 }

@@ -77,6 +77,7 @@ struct TDemoEntry
 {
     QStringList Classes;   // the exported classes the windows show
     std::function<std::vector<std::unique_ptr<QWidget>>()> Open;
+    bool Snapshot = true;  // made by the snapshot run with the others
 };
 
 struct TDemoContext
@@ -172,6 +173,16 @@ std::vector<TDemoEntry> DemoEntries(TDemoContext c)
             *c.Out << "Документы строки не показаны: " << error << Qt::endl;
         return windows;
     }});
+    // The code dictionaries and the mask editor, as a user opens them (the
+    // snapshot run renders them with what it does to them).
+    for (const char* name : {"TfrmStdStringCodeTree", "TfrmStdLongCodeTree", "TfrmStdKBKMaskEdit"})
+        entries.push_back({{QString::fromLatin1(name)}, [c, name] {
+                               TWindows windows;
+                               if (auto window = CodeTreeDemo::Open(*c.Plugin, *c.Server, QString::fromLatin1(name)))
+                                   windows.push_back(std::move(window));
+                               return windows;
+                           },
+                           false});
     return entries;
 }
 
@@ -278,7 +289,7 @@ int main(int argc, char** argv)
         std::vector<std::unique_ptr<QWidget>> windows;
         windows.push_back(std::make_unique<TClassListWindow>(classes, nullptr, nullptr));
         for (TDemoEntry& entry : entries)
-            for (auto& window : entry.Open())
+            for (auto& window : entry.Snapshot ? entry.Open() : TWindows())
                 windows.push_back(std::move(window));
         const QString dir = parser.isSet(snapshotOption) ? parser.value(snapshotOption) : QStringLiteral("snapshots");
         QDir().mkpath(dir);
