@@ -90,32 +90,34 @@ QString TreeText(const TQvTreeView* Tree)
     return text;
 }
 
-// The target articles (KCSR) under their tree mask.
-TfrmStdStringCodeTree* MakeTargetArticles(const TExportedClass& Class)
+// A code dictionary of the sample budget as a tree under its mask, expanded.
+template <class TTree>
+TTree* MakeCodeTree(const TExportedClass& Class, const QString& Code, const QString& Caption,
+                    const QString& Name, int Height)
 {
-    auto* tree = dynamic_cast<TfrmStdStringCodeTree*>(Class.Create(nullptr));
-    tree->Init(QStringLiteral("KCSR"), nullptr,
-               QStringLiteral("CODE=KCSR,\"CAPTION=Целевые статьи\",BUDGET_ID=%1").arg(SampleBudget::BudgetID), 0);
-    tree->SetTreeMask(ServiceDM->GetCodeMask(QStringLiteral("KCSR"), SampleBudget::BudgetID));
+    auto* tree = dynamic_cast<TTree*>(Class.Create(nullptr));
+    tree->Init(Code, nullptr,
+               QStringLiteral("CODE=%1,\"CAPTION=%2\",BUDGET_ID=%3").arg(Code, Caption).arg(SampleBudget::BudgetID), 0);
+    tree->SetTreeMask(ServiceDM->GetCodeMask(Code, SampleBudget::BudgetID));
     tree->RefreshTree();
     tree->TreeView->FullExpand();
-    tree->SetName(QStringLiteral("CodeTree"));
-    tree->resize(420, 460);
+    tree->SetName(Name);
+    tree->resize(420, Height);
     return tree;
+}
+
+// The target articles (KCSR): codes as text.
+TfrmStdStringCodeTree* MakeTargetArticles(const TExportedClass& Class)
+{
+    return MakeCodeTree<TfrmStdStringCodeTree>(Class, QStringLiteral("KCSR"), QStringLiteral("Целевые статьи"),
+                                               QStringLiteral("CodeTree"), 460);
 }
 
 // A dictionary whose codes are integers: the expense kinds under "0.0.0".
 TfrmStdLongCodeTree* MakeExpenseKinds(const TExportedClass& Class)
 {
-    auto* kinds = dynamic_cast<TfrmStdLongCodeTree*>(Class.Create(nullptr));
-    kinds->Init(QStringLiteral("KVR"), nullptr,
-                QStringLiteral("CODE=KVR,\"CAPTION=Виды расходов\",BUDGET_ID=%1").arg(SampleBudget::BudgetID), 0);
-    kinds->SetTreeMask(ServiceDM->GetCodeMask(QStringLiteral("KVR"), SampleBudget::BudgetID));
-    kinds->RefreshTree();
-    kinds->TreeView->FullExpand();
-    kinds->SetName(QStringLiteral("CodeTreeLong"));
-    kinds->resize(420, 400);
-    return kinds;
+    return MakeCodeTree<TfrmStdLongCodeTree>(Class, QStringLiteral("KVR"), QStringLiteral("Виды расходов"),
+                                             QStringLiteral("CodeTreeLong"), 400);
 }
 
 // The mask editor on the sample blank's rule "Уплата налогов и сборов".

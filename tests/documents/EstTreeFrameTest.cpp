@@ -10,6 +10,18 @@
 
 namespace {
 
+// A top-level estimate 42 of kind 1 with full access and no organisation.
+void AddTopEstimate42(EmulatedServer& Server, const char* Caption)
+{
+    Server.Table("ESTIMATE")->AddRecord({{"ID", "42"},
+                                         {"VERSION", "1"},
+                                         {"BUDGET_ID", "1"},
+                                         {"PARENT_ID", "0"},
+                                         {"CAPTION", Caption},
+                                         {"ESTKIND_ID", "1"},
+                                         {"ACCESS_MODE", "3"}});
+}
+
 QStringList Ids(const Variant& rows)
 {
     QStringList ids;
@@ -95,15 +107,7 @@ TEST_F(EstTreeFixture, CanSelectItemIsCachedUntilTheTreeChanges)
     InitAndRefresh("ESTKIND_ID=2");
     EXPECT_FALSE(Frame->CanSelectItem(1, true));
     EXPECT_TRUE(Frame->CanSelectItem(42, true)); // no such node: the default
-    Host.Server()
-        .Table("ESTIMATE")
-        ->AddRecord({{"ID", "42"},
-                     {"VERSION", "1"},
-                     {"BUDGET_ID", "1"},
-                     {"PARENT_ID", "0"},
-                     {"CAPTION", "Новый"},
-                     {"ESTKIND_ID", "1"},
-                     {"ACCESS_MODE", "3"}});
+    AddTopEstimate42(Host.Server(), "Новый");
     EXPECT_TRUE(Frame->CanSelectItem(42, true)); // asked again before any change
     Frame->RefreshActionExecute();
     EXPECT_FALSE(Frame->CanSelectItem(42, true)); // mended: the refresh cleared the cache
@@ -111,15 +115,7 @@ TEST_F(EstTreeFixture, CanSelectItemIsCachedUntilTheTreeChanges)
 
 TEST_F(EstTreeFixture, AListWithATrailingCommaAlsoAllowsAnEmptyValue)
 {
-    Host.Server()
-        .Table("ESTIMATE")
-        ->AddRecord({{"ID", "42"},
-                     {"VERSION", "1"},
-                     {"BUDGET_ID", "1"},
-                     {"PARENT_ID", "0"},
-                     {"CAPTION", "Без владельца"},
-                     {"ESTKIND_ID", "1"},
-                     {"ACCESS_MODE", "3"}}); // no ORG_ID
+    AddTopEstimate42(Host.Server(), "Без владельца");
     InitAndRefresh("\"ORG_ID=12,\"");
     EXPECT_TRUE(Frame->CanSelectItem(42, false));
     EXPECT_FALSE(Frame->CanSelectItem(1, false)); // ORG_ID 11
