@@ -90,7 +90,8 @@ namespace {
 class TRowFilter
 {
 public:
-    TRowFilter(int column, const QStringList& values) : FColumn(column)
+    TRowFilter(int column, const QStringList& values)
+        : FColumn(column), FOnly(values.size() == 1 ? values.front() : QString())
     {
         for (const QString& value : values) {
             FTexts.insert(value);
@@ -107,7 +108,7 @@ public:
         const QString& cell = table.Cell(row, FColumn);
         if (cell.isNull())
             return false;
-        if (FTexts.size() == 1 ? cell == *FTexts.constBegin() : FTexts.contains(cell))
+        if (FOnly.isNull() ? FTexts.contains(cell) : cell == FOnly)
             return true;
         bool ok = false;
         if (const qint64 i = cell.toLongLong(&ok); ok) {
@@ -126,6 +127,7 @@ public:
 
 private:
     int FColumn;
+    QString FOnly;   // the one value, when there is one
     QSet<QString> FTexts;
     QSet<qint64> FIntegers;
     std::vector<double> FDoubles;

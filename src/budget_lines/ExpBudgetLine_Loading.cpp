@@ -361,8 +361,21 @@ void TLineFrame::MergeDocumentRows()
     Services::MarkStep("index");
     key.Prepare(EditingStore);
     Services::MarkStep("merge");
+    // The lines of the rows first: the new lines they need are then made room
+    // for at once, so that the first of them does not copy every column the
+    // editing store shares with OriginStore, and no column grows row by row.
+    // A row's first line with its key is a line of the origin whenever there
+    // is one, so finding it before the new lines are added changes nothing.
+    std::vector<int> lines(static_cast<size_t>(rows), -1);
+    int missing = 0;
+    for (int row = 0; row < rows; ++row)
+        missing += (lines[size_t(row)] = key.Locate(row, EditingStore)) < 0;
+    if (missing > 0)
+        EditingStore->ReserveRows(EditingStore->GetRecordCount() + missing);
     for (int row = 0; row < rows; ++row) {
-        int record = key.Locate(row, EditingStore);
+        int record = lines[size_t(row)];
+        if (record < 0)
+            record = key.Locate(row, EditingStore);   // a new line made for an earlier row
         if (record >= 0) {
             for (const TStoreAmount& amount : resolved())
                 AddStoreAmount(OriginStoreDoc, EditingStore, amount, row, record, false);

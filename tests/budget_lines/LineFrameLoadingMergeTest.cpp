@@ -170,6 +170,26 @@ TEST_F(LineFrameLoadingMerge, UnmatchedDocumentRowBecomesANewLocalLine)
     }
 }
 
+TEST_F(LineFrameLoadingMerge, RowsOfOneMissingLineMakeOneNewLineBetweenTheOthers)
+{
+    AddLine(1, KeyA, {{"ASSIGN_AMT20", "100"}, {"YEAR_AMT", "100"}});
+    AddDocRow(DocProvider, KeyC, {{"ASSIGN_AMT20", "7"}});
+    AddDocRow(DocProvider, KeyA, {{"ASSIGN_AMT20", "5"}});
+    AddDocRow(DocProvider, KeyC, {{"ASSIGN_AMT20", "2"}});
+    TLineFrame* frame = NewFrame(emAss);
+    frame->RefreshData(EstimateID, false);
+
+    ASSERT_EQ(frame->EditingStore->GetRecordCount(), 2);
+    const int a = Line(frame, KeyA), c = Line(frame, KeyC);
+    ASSERT_EQ(a, 0);
+    ASSERT_EQ(c, 1);
+    EXPECT_EQ(Cell(frame->EditingStore, a, "ASSIGN_AMT20"), "105");
+    EXPECT_EQ(Cell(frame->EditingStore, a, "YEAR_AMT"), "105");
+    EXPECT_EQ(Cell(frame->EditingStore, c, "ASSIGN_AMT20"), "9");
+    EXPECT_EQ(Cell(frame->EditingStore, c, "YEAR_AMT"), "9");
+    EXPECT_EQ(frame->OriginStore->GetRecordCount(), 1);
+}
+
 TEST_F(LineFrameLoadingMerge, InChangeModeAnUnmatchedDocumentRowBecomesALineOfChanges)
 {
     struct TCase

@@ -422,6 +422,13 @@ void TNDataStore::SortRecords(std::vector<int>& records, const std::vector<TSort
 
 // ---- writes ---------------------------------------------------------------------
 
+void TNDataStore::ReserveRows(int count)
+{
+    for (TNStoreColumn& col : FColumns)
+        col.Reserve(count);
+    FRowIDs.reserve(size_t(count));
+}
+
 int TNDataStore::AppendEmpty(qint64 rowID)
 {
     for (TNStoreColumn& col : FColumns)

@@ -495,6 +495,11 @@ public:
         int FUncaught;
     };
 
+    // Room for count rows in every column, so that appending up to that many
+    // copies no column again: a column shared with another store (CopyInTo) is
+    // copied once, at that size, not grown row by row.
+    void ReserveRows(int count);
+
     // Replaces dest's rows with copies of these rows, by field name (dest fields
     // with no source field are Null). Each copy keeps its source row's row ID.
     void CopyInTo(TNDataStore* dest) const;

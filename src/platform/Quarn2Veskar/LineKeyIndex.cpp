@@ -94,6 +94,23 @@ bool Plain(char16_t c) { return c > u' ' && c < 0x80; }
 // for the usual values: integers and plain codes).
 void TextPart(QStringView value, TPart& part)
 {
+    // The usual code: digits only, short enough for the number ("0102" is 102).
+    if (const qsizetype n = value.size(); n > 0 && n <= 18) {
+        const char16_t* p = value.utf16();
+        qint64 number = 0;
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const unsigned digit = unsigned(p[i]) - unsigned('0');
+            if (digit > 9)
+                break;
+            number = number * 10 + digit;
+        }
+        if (i == n) {
+            part.IsInt = true;
+            part.Int = number;
+            return;
+        }
+    }
     if (!value.isEmpty() && !(Plain(value.front().unicode()) && Plain(value.back().unicode())))
         value = value.trimmed();
     part.IsInt = true;
@@ -138,26 +155,59 @@ TLineKeyIndex& TLineKeyIndex::Instance()
 
 TLineKeyIndex::~TLineKeyIndex() = default;
 
-void TLineKeyIndex::ReadKey(const TNDataStore* store, const std::vector<int>& fields, int record, TKey& key)
+void TLineKeyIndex::ViewsInto(const TNDataStore* store, const std::vector<int>& fields, TColumns& columns)
 {
-    key.resize(fields.size());
-    for (size_t k = 0; k < fields.size(); ++k) {
-        TPart& part = key[k];
-        const TNDataStore::TColumnView column = store->GetColumnView(fields[k]);
-        if (column.Type == dtLong) {
-            part.IsInt = true;
-            part.Int = column.Nulls[record] ? 0 : column.Numbers[record];   // Null is 0
-        } else if (column.Texts) {
-            TextPart(column.Texts[record], part);
-        } else {
-            const QString text = store->GetItem(fields[k], record);
-            TextPart(text, part);
-            if (!part.IsInt && part.Text.data() != part.Owned.constData()) {
-                part.Owned = part.Text.toString();   // the text goes away
-                part.Text = part.Owned;
-            }
+    columns.clear();
+    for (int field : fields)
+        columns.push_back({field, store->GetColumnView(field)});
+}
+
+void TLineKeyIndex::ReadPart(const TNDataStore* store, const TColumn& column, int record, TPart& part)
+{
+    const TNDataStore::TColumnView& view = column.View;
+    if (view.Type == dtLong) {
+        part.IsInt = true;
+        part.Int = view.Nulls[record] ? 0 : view.Numbers[record];   // Null is 0
+    } else if (view.Texts) {
+        TextPart(view.Texts[record], part);
+    } else {
+        const QString text = store->GetItem(column.Field, record);
+        TextPart(text, part);
+        if (!part.IsInt && part.Text.data() != part.Owned.constData()) {
+            part.Owned = part.Text.toString();   // the text goes away
+            part.Text = part.Owned;
         }
     }
+}
+
+void TLineKeyIndex::ReadKey(const TNDataStore* store, const TColumns& columns, int record, TKey& key)
+{
+    key.resize(columns.size());
+    for (size_t k = 0; k < columns.size(); ++k)
+        ReadPart(store, columns[k], record, key[k]);
+}
+
+bool TLineKeyIndex::SamePart(const TPart& a, const TPart& b)
+{
+    return a.IsInt == b.IsInt && (a.IsInt ? a.Int == b.Int : a.Text == b.Text);
+}
+
+bool TLineKeyIndex::RecordIsProbe(const TNDataStore* store, const TColumns& columns, int record)
+{
+    for (size_t k = 0; k < columns.size(); ++k) {
+        // The same cell as the probe's source needs no reading: only a cell
+        // that differs may still be the same value ("007" and "7").
+        if (FProbeSource) {
+            const TNDataStore::TColumnView& mine = columns[k].View;
+            const TNDataStore::TColumnView& theirs = FSourceViews[k].View;
+            if (mine.Texts && theirs.Texts && mine.Texts[record] == theirs.Texts[FProbeRow])
+                continue;
+        }
+        ReadPart(store, columns[k], record, FScratchPart);
+        if (!SamePart(FScratchPart, FProbe[k]))
+            return false;
+    }
+    return true;
 }
 
 size_t TLineKeyIndex::HashOf(const TKey& key)
@@ -168,19 +218,6 @@ size_t TLineKeyIndex::HashOf(const TKey& key)
         hash ^= one + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
     }
     return hash;
-}
-
-bool TLineKeyIndex::Same(const TKey& a, const TKey& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t k = 0; k < a.size(); ++k) {
-        if (a[k].IsInt != b[k].IsInt)
-            return false;
-        if (a[k].IsInt ? a[k].Int != b[k].Int : a[k].Text != b[k].Text)
-            return false;
-    }
-    return true;
 }
 
 int TLineKeyIndex::Find(TNDataStore* store, const QStringList& fields, const QStringList& values)
@@ -205,8 +242,13 @@ int TLineKeyIndex::FindRow(TNDataStore* store, const QStringList& fields, const 
     if (!store || !source || fields.isEmpty() || size_t(fields.size()) != sourceFields.size())
         return -1;
     TIndex& index = IndexFor(store, fields);
-    ReadKey(source, sourceFields, sourceRow, FProbe);
-    return Lookup(index);
+    ViewsInto(source, sourceFields, FSourceViews);
+    ReadKey(source, FSourceViews, sourceRow, FProbe);
+    FProbeSource = source;
+    FProbeRow = sourceRow;
+    const int found = Lookup(index);
+    FProbeSource = nullptr;
+    return found;
 }
 
 void TLineKeyIndex::Prepare(TNDataStore* store, const QStringList& fields)
@@ -223,11 +265,10 @@ int TLineKeyIndex::Lookup(TIndex& index)
         index.WalkedAt = StampsOf(index);
         const int count = store->GetRecordCount();
         index.WalkedLastRowID = count > 0 ? store->GetRowID(count - 1) : 0;
-        for (int record = 0; record < count; ++record) {
-            ReadKey(store, index.FieldIndexes, record, FScratch);
-            if (Same(FScratch, FProbe))
+        ViewsInto(store, index.FieldIndexes, FViews);
+        for (int record = 0; record < count; ++record)
+            if (RecordIsProbe(store, FViews, record))
                 return record;
-        }
         return -1;
     }
     Bring(index);
@@ -236,13 +277,10 @@ int TLineKeyIndex::Lookup(TIndex& index)
     if (found == index.First.constEnd())
         return -1;
     const int count = int(index.RecordHashes.size());
-    for (int record = found.value(); record < count; ++record) {
-        if (index.RecordHashes[size_t(record)] != probeHash)
-            continue;
-        ReadKey(store, index.FieldIndexes, record, FScratch);
-        if (Same(FScratch, FProbe))
+    ViewsInto(store, index.FieldIndexes, FViews);
+    for (int record = found.value(); record < count; ++record)
+        if (index.RecordHashes[size_t(record)] == probeHash && RecordIsProbe(store, FViews, record))
             return record;
-    }
     return -1;
 }
 
@@ -335,8 +373,9 @@ void TLineKeyIndex::Bring(TIndex& index)
         return;
     }
     const int count = index.Store->GetRecordCount();
+    ViewsInto(index.Store, index.FieldIndexes, FViews);
     for (int record = int(index.RecordHashes.size()); record < count; ++record)
-        Append(index, record);
+        Append(index, FViews, record);
 }
 
 void TLineKeyIndex::Rebuild(TIndex& index)
@@ -346,15 +385,16 @@ void TLineKeyIndex::Rebuild(TIndex& index)
     const int count = index.Store->GetRecordCount();
     index.First.reserve(count);
     index.RecordHashes.reserve(size_t(count));
+    ViewsInto(index.Store, index.FieldIndexes, FViews);
     for (int record = 0; record < count; ++record)
-        Append(index, record);
+        Append(index, FViews, record);
     index.Stamps = StampsOf(index);
     index.Valid = true;
 }
 
-void TLineKeyIndex::Append(TIndex& index, int record)
+void TLineKeyIndex::Append(TIndex& index, const TColumns& columns, int record)
 {
-    ReadKey(index.Store, index.FieldIndexes, record, FScratch);
+    ReadKey(index.Store, columns, record, FScratch);
     const size_t hash = HashOf(FScratch);
     if (index.First.constFind(hash) == index.First.constEnd())
         index.First.insert(hash, record);

@@ -102,14 +102,31 @@ private:
     static bool WalkedSinceChange(const TIndex& index);
     void Bring(TIndex& index);
     void Rebuild(TIndex& index);
-    void Append(TIndex& index, int record);
+    // The key fields' columns, looked up once for a walk over many records.
+    struct TColumn
+    {
+        int Field;
+        TNDataStore::TColumnView View;
+    };
+    using TColumns = std::vector<TColumn>;
+    static void ViewsInto(const TNDataStore* store, const std::vector<int>& fields, TColumns& columns);
+    void Append(TIndex& index, const TColumns& columns, int record);
     // The record whose key is FProbe; -1 when none.
     int Lookup(TIndex& index);
-    static void ReadKey(const TNDataStore* store, const std::vector<int>& fields, int record, TKey& key);
+    static void ReadPart(const TNDataStore* store, const TColumn& column, int record, TPart& part);
+    static void ReadKey(const TNDataStore* store, const TColumns& columns, int record, TKey& key);
     static size_t HashOf(const TKey& key);
-    static bool Same(const TKey& a, const TKey& b);
+    static bool SamePart(const TPart& a, const TPart& b);
+    // The record's key is FProbe.
+    bool RecordIsProbe(const TNDataStore* store, const TColumns& columns, int record);
 
     std::unordered_map<TNDataStore*, std::vector<std::unique_ptr<TIndex>>> FIndexes;
     TIndex* FLast = nullptr;   // the index of the last lookup
     TKey FProbe, FScratch;     // reused key buffers
+    TPart FScratchPart;
+    TColumns FViews;           // of the store walked
+    // The row FProbe was read from (FindRow), whose cells a record may share.
+    const TNDataStore* FProbeSource = nullptr;
+    TColumns FSourceViews;
+    int FProbeRow = -1;
 };

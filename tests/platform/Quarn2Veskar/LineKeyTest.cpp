@@ -154,6 +154,27 @@ TEST_F(LineKeyTest, LocateFollowsAppendsUpdatesDeletesAndReloads)
     EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=50,KFSR_CODE=0102,KESR_CODE=0")), -1);
 }
 
+TEST_F(LineKeyTest, ARowOfAnotherStoreFindsItsLineByValueNotByText)
+{
+    Add(QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0102"), QStringLiteral("211"));
+    Add(QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("0102"), QStringLiteral("212"));
+    TNDataStore documents;
+    documents.FieldData().Add(QStringLiteral("KESR_CODE"), dtString, 10);
+    documents.FieldData().Add(QStringLiteral("KFSR_CODE"), dtString, 10);
+    documents.FieldData().Add(QStringLiteral("RECIPIENT_ID"), dtString, 10);
+    documents.Open();
+    documents.AddRow(TNRow{QStringLiteral("212"), QStringLiteral("0102"), QStringLiteral("5")});   // the same texts
+    documents.AddRow(TNRow{QStringLiteral("0212"), QStringLiteral(" 102"), QStringLiteral("05")});  // the same values
+    documents.AddRow(TNRow{QStringLiteral("213"), QStringLiteral("0102"), QStringLiteral("5")});    // no line
+    const QStringList fields = Budget_dm::ExpandFieldList(QStringLiteral("#EXPENSE_LINE"));
+    const std::vector<int> columns{2, 1, 0};
+    // The first lookup after a change walks the records, the next ones use the index.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [row, line] : {std::pair{0, 1}, {1, 1}, {2, -1}})
+            EXPECT_EQ(TLineKeyIndex::Instance().FindRow(&store, fields, &documents, columns, row), line)
+                << pass << ' ' << row;
+}
+
 TEST_F(LineKeyTest, CopiedStoreKeepsItsOwnIndex)
 {
     Add(QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0102"), QString());
