@@ -14,6 +14,7 @@
 #include "rtl/StringList.h"
 #include "services/Clipboard.h"
 #include "xml/XmlDom.h"
+#include "xml/XmlWriter.h"
 
 #include <QHash>
 #include <unordered_set>
@@ -79,24 +80,31 @@ QString TLineFrame::GetXmlLinesData()
 {
     if (!cdsB->Active() || cdsB->IsEmpty())
         return QString();
-    IXMLDOMDocument doc = CoDOMDocument::Create();
-    IXMLDOMElement root =
-        doc.appendChild(doc.createElement(FEditorName.isEmpty() ? QStringLiteral("LINE") : FEditorName));
+    std::vector<int> records;
     auto addLine = [&](qint64 rowID) {
         int record = -1;
-        if (!EditingStore->GetByRowID(rowID, record))
-            return;
-        IXMLDOMElement line = root.appendChild(doc.createElement(QStringLiteral("LINE")));
-        EditingStore->GetXMLRow(record, line);
+        if (EditingStore->GetByRowID(rowID, record))
+            records.push_back(record);
     };
     const TBMListEh& selection = LineGrid->SelectedRows();
     if (selection.HasSelection()) {
+        records.reserve(size_t(selection.Bookmarks().size()));
         for (TBookmark bookmark : selection.Bookmarks())
             addLine(cdsB->BookmarkToRowID(bookmark));
     } else {
         addLine(cdsB->GetRowID());
     }
-    return doc.xml();
+    // Written straight from the store's columns, in the DOM's own text form:
+    // a tree of every selected line would cost more than the text.
+    const QByteArray root = TXmlWriter::Name(FEditorName.isEmpty() ? QStringLiteral("LINE") : FEditorName);
+    const TNXMLRowWriter rows(*EditingStore, QStringLiteral("LINE"));
+    TXmlWriter text;
+    text.Reserve(2 * root.size() + 8 + rows.RowSizeHint() * qsizetype(records.size()));
+    text.StartElement(root);
+    for (const int record : records)
+        rows.Write(text, record);
+    text.EndElement();
+    return QString::fromUtf8(text.TakeUtf8());
 }
 
 void TLineFrame::CopyActionExecute(TComponent*)
