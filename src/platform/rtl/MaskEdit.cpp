@@ -109,7 +109,9 @@ bool TEditMask::HasFreePosition() const
 bool TEditMask::Accepts(int Index, QChar C) const
 {
     const TPosition& p = FPositions[Index];
-    if (p.Literal || C.isNull() || C.category() == QChar::Other_Control)
+    // A position holds one code unit: half of a surrogate pair is no character
+    // and could not be written out.
+    if (p.Literal || C.isNull() || C.isSurrogate() || C.category() == QChar::Other_Control)
         return false;
     switch (p.Char.unicode()) {
     case '0':

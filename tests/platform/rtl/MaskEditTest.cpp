@@ -32,6 +32,9 @@ TEST(MaskEditModelTest, TextAndEditTextOfMasksInUse)
         {"9999999;1;*", Type, "0100200", "0100200", "0100200"},
         {"cccc;1;_", Type, "0*-1", "0*-1", "0*-1"},
         {"cccc;1;_", SetText, "01", "01  ", "01__"},
+        // Half of a surrogate pair is no character: the place stays empty, so
+        // the mask still writes out and reads back as it was.
+        {"cccc;1;_", SetText, QString::fromUtf8("9\xf2\x8f\xb3\x86T"), "9  T", "9__T"},
         {"99\\.99;0;_", SetText, "1234", "1234", "12.34"}, // literals dropped from Text
         {"99\\.99;0;_", Type, "123", "123 ", "12.3_"},
         {">LL<ll;1;_", Type, "abCD", "ABcd", "ABcd"},
