@@ -1,9 +1,13 @@
-// Deep nesting: a server answer of a million nested elements, the levels'
+// Deep nesting: a server answer of thousands of nested elements, the levels'
 // tags taken in turn from the first bytes (message, change and document tags
 // among them), the rest of the input innermost, as markup when it parses and
 // as text when not. Every walk over the document gets through it: the text
 // written reads back to the same text, the element walk meets every element,
 // and the messages, changed classes and documents are read without a crash.
+// The input is worked on a thread whose stack is as small to the depth as the
+// main 8 MB are to a quarter of a million levels: a walk that recurses
+// overflows it as it would a deep answer's, and an input takes milliseconds
+// (a million levels on the main stack took over a second each).
 #include "FuzzSupport.h"
 
 #include "Brondal/Nerror.h"
@@ -11,12 +15,17 @@
 #include "Veskar/Docprocessing.h"
 #include "xml/XmlDom.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
 
 namespace {
 
-constexpr int Depth = 1'000'000;
+constexpr int Depth = 4096;
+// 32 bytes a level: less than a recursive call takes (return address, frame
+// and the node it walks).
+constexpr size_t StackSize = Depth * 32;
 
 const std::array<const char*, 8> Tags = {"G", "ERROR", "WARNING", "INFO", "CHANGED", "DOCUMENT", "RESULT", "g"};
 
@@ -50,9 +59,7 @@ QString Escaped(const QString& text)
     return out;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void Check(const uint8_t* data, size_t size)
 {
     // Up to four level tags, then the innermost content.
     const size_t tagBytes = std::min<size_t>(size, 4);
@@ -90,5 +97,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const ENError& e) {
         FUZZ_CHECK(!e.Message().isEmpty(), inner);
     }
+}
+
+struct TInput
+{
+    const uint8_t* Data;
+    size_t Size;
+};
+
+void* CheckOnThread(void* input)
+{
+    const TInput* in = static_cast<const TInput*>(input);
+    Check(in->Data, in->Size);
+    return nullptr;
+}
+
+} // namespace
+
+// The thread only holds the small stack: the main one waits for it.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TInput input{data, size};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, StackSize);
+    pthread_t thread;
+    FUZZ_CHECK(pthread_create(&thread, &attr, CheckOnThread, &input) == 0, QStringLiteral("no thread"));
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
     return 0;
 }
