@@ -2,7 +2,7 @@
 // a text of any content, pasted onto the shown lines (replacing or adding) or
 // as new lines, are taken, or refused whole with the rows as they were (the
 // paste is checked before its first change). The lines the frame then copies
-// paste back without a refusal and add no line.
+// paste back over themselves, replacing, without a refusal and add no line.
 #include "FuzzHost.h"
 #include "FuzzSupport.h"
 
@@ -96,6 +96,8 @@ void Check(TfrEditableExpBudgetLines* frame, const IXMLDOMElement& lines, const 
     if (!copied.firstChild())
         return;
     const int count = store->GetRecordCount();
+    // Adding them would double every amount, which a currency may not hold.
+    frame->SetOverExistedMode(oemReplace);
     FUZZ_CHECK(Paste(frame, copied), text + QStringLiteral("\n-- copied as --\n") + clip.xml());
     FUZZ_CHECK(store->GetRecordCount() == count, text + QStringLiteral("\n-- copied as --\n") + clip.xml());
 }
