@@ -4,10 +4,10 @@
 // as text when not. Every walk over the document gets through it: the text
 // written reads back to the same text, the element walk meets every element,
 // and the messages, changed classes and documents are read without a crash.
-// The input is worked on a thread whose stack is as small to the depth as the
-// main 8 MB are to a quarter of a million levels: a walk that recurses
-// overflows it as it would a deep answer's, and an input takes milliseconds
-// (a million levels on the main stack took over a second each).
+// The stack is held to 256 KB, as small to the depth as the usual 8 MB are to
+// a quarter of a million levels: a walk that recurses overflows it as it would
+// a deep answer's, and an input takes milliseconds (a million levels on the
+// full stack took over a second each).
 #include "FuzzSupport.h"
 
 #include "Brondal/Nerror.h"
@@ -15,17 +15,17 @@
 #include "Veskar/Docprocessing.h"
 #include "xml/XmlDom.h"
 
-#include <pthread.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
 
 namespace {
 
-constexpr int Depth = 4096;
+constexpr int Depth = 8192;
 // 32 bytes a level: less than a recursive call takes (return address, frame
 // and the node it walks).
-constexpr size_t StackSize = Depth * 32;
+constexpr rlim_t StackSize = Depth * 32;
 
 const std::array<const char*, 8> Tags = {"G", "ERROR", "WARNING", "INFO", "CHANGED", "DOCUMENT", "RESULT", "g"};
 
@@ -99,31 +99,21 @@ void Check(const uint8_t* data, size_t size)
     }
 }
 
-struct TInput
-{
-    const uint8_t* Data;
-    size_t Size;
-};
-
-void* CheckOnThread(void* input)
-{
-    const TInput* in = static_cast<const TInput*>(input);
-    Check(in->Data, in->Size);
-    return nullptr;
-}
-
 } // namespace
 
-// The thread only holds the small stack: the main one waits for it.
+// The main stack grows only up to the soft limit in force when it grows, so
+// lowering it here bounds every input's walk.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_STACK, &limit);
+    limit.rlim_cur = StackSize;
+    setrlimit(RLIMIT_STACK, &limit);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TInput input{data, size};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, StackSize);
-    pthread_t thread;
-    FUZZ_CHECK(pthread_create(&thread, &attr, CheckOnThread, &input) == 0, QStringLiteral("no thread"));
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
+    Check(data, size);
     return 0;
 }
