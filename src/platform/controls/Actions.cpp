@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
@@ -312,10 +311,15 @@ bool TActionUpdatePump::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Show:
         if (!FScheduled) {
             FScheduled = true;
-            QTimer::singleShot(0, this, [this] {
-                FScheduled = false;
-                runGuarded([] { TActionList::updateAllActions(); });
-            });
+            // Queued behind the event being handled: the update runs once
+            // the application is idle again.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    FScheduled = false;
+                    runGuarded([] { TActionList::updateAllActions(); });
+                },
+                Qt::QueuedConnection);
         }
         break;
     default:
