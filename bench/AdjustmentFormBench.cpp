@@ -1,7 +1,8 @@
 // The adjustment form: one typed total of a lower line with 50,000 lower lines
 // under 1,000 upper lines (only that line's upper line is summed again, through
-// the lower store's parent index), and loading 100,000 lower lines into the
-// tree frame (server copy, parent lines from the tree of budget lines, totals).
+// the lower store's parent index), and loading 10,000, 100,000 and 500,000
+// lower lines into the tree frame (server copy, parent lines from the tree of
+// budget lines, totals).
 #include "LineFrameBenchData.h"
 
 #include "budget_lines/adjustment/AdjustmentBase_Form.h"
@@ -14,7 +15,6 @@ constexpr qint64 UpperEstimate = 100;
 constexpr qint64 BigUpperEstimate = 300;
 constexpr int UpperCount = 1000;
 constexpr int FormLowerCount = 50000;
-constexpr int LoadLowerCount = 100000;
 constexpr qint64 OrgID = 7;
 
 QStringList Key(int n)
@@ -23,8 +23,7 @@ QStringList Key(int n)
             QString::number(9000000 + n)};
 }
 
-// Upper lines 1..UpperCount of estimate 100; lower lines (IDs from 100001) under
-// them, FormLowerCount of estimate 100 and LoadLowerCount of estimate 300.
+// Upper lines 1..UpperCount of estimate 100.
 void FillServer(EmulatedServer& server)
 {
     TEmulatedTable& upper = server.AddTable(QStringLiteral("EXPBUDGLINES"),
@@ -32,12 +31,25 @@ void FillServer(EmulatedServer& server)
     for (int i = 0; i < UpperCount; ++i)
         upper.AddRow(QStringList{QString::number(i + 1), QString::number(UpperEstimate)} + Key(i)
                      + QStringList{QStringLiteral("1000000")});
-    TEmulatedTable& lower = server.AddTable(
-        QStringLiteral("EXPBUDGETLINES"), QStringList{"ID", "PARENT_ESTIMATE_ID"} + KeyFields + QStringList{"ASSIGN_AMT"});
-    TEmulatedTable& tree = server.AddTable(QStringLiteral("EXPTREEPROVIDER"), {"ID", "PARENT_ID", "ESTIMATE_ID"});
-    lower.Reserve(FormLowerCount + LoadLowerCount);
-    tree.Reserve(FormLowerCount + LoadLowerCount);
-    for (int n = 0; n < FormLowerCount + LoadLowerCount; ++n) {
+    server.AddTable(QStringLiteral("EXPBUDGETLINES"),
+                    QStringList{"ID", "PARENT_ESTIMATE_ID"} + KeyFields + QStringList{"ASSIGN_AMT"});
+    server.AddTable(QStringLiteral("EXPTREEPROVIDER"), {"ID", "PARENT_ID", "ESTIMATE_ID"});
+}
+
+// Lower lines (IDs from 100001) under the upper ones: FormLowerCount of
+// estimate 100 and loadCount of estimate 300 (filled again for another count).
+void FillLowerLines(int loadCount)
+{
+    EmulatedServer& server = TTestHost::Current()->Server();
+    TEmulatedTable& lower = *server.Table(QStringLiteral("EXPBUDGETLINES"));
+    TEmulatedTable& tree = *server.Table(QStringLiteral("EXPTREEPROVIDER"));
+    if (lower.RowCount() == FormLowerCount + loadCount)
+        return;
+    lower.Clear();
+    tree.Clear();
+    lower.Reserve(FormLowerCount + loadCount);
+    tree.Reserve(FormLowerCount + loadCount);
+    for (int n = 0; n < FormLowerCount + loadCount; ++n) {
         const bool form = n < FormLowerCount;
         const QString id = QString::number(100001 + n);
         const QString estimate = QString::number(form ? UpperEstimate : BigUpperEstimate);
@@ -69,6 +81,7 @@ std::unique_ptr<TBenchForm, TFormDeleter> g_Form;
 void BM_LowerLineEdit(benchmark::State& state)
 {
     if (!g_Form) {
+        FillLowerLines(0);
         g_Form.reset(Create<TBenchForm>(nullptr));
         g_Form->Init(nullptr, QString());
     }
@@ -87,6 +100,7 @@ BENCHMARK(BM_LowerLineEdit)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadLowerLines(benchmark::State& state)
 {
+    FillLowerLines(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         auto* frame = Create<TfrTreeBudgetLineEdit>(nullptr);
@@ -102,7 +116,8 @@ void BM_LoadLowerLines(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadLowerLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadLowerLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadLowerLines)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,6 +1,8 @@
-// The editable adjustment lines: 10,000 lines inserted through InsertRow, a
-// paste of 10,000 lines onto 100,000 (each matched by its key through the
-// line-key index), and one cell edit through a chain of five change handlers.
+// The editable adjustment lines at 10,000, 100,000 and 500,000 lines: as many
+// lines inserted through InsertRow into an empty frame, a paste of as many
+// lines onto a frame of that size (each matched by its key through the
+// line-key index, or half of them new), and one cell edit through a chain of
+// five change handlers.
 #include "LineFrameBenchData.h"
 
 #include "Brondal/Dbutils.h"
@@ -14,8 +16,6 @@ namespace {
 const QString Provider = QStringLiteral("EXPBUDGLINES");
 const QString Amount = QStringLiteral("ASSIGN_AMT");
 constexpr qint64 EmptyEstimateID = 999;
-constexpr int InsertCount = 10000;
-constexpr int PasteCount = 10000;
 
 struct TLinesDeleter
 {
@@ -23,23 +23,25 @@ struct TLinesDeleter
 };
 using TLinesPtr = std::unique_ptr<TfrEditableExpBudgetLines, TLinesDeleter>;
 
-// Line n's key: unique over the 100,000 lines and the new ones.
+// Line n's key: unique over the lines and the new ones.
 QStringList Key(int n)
 {
     return {QString::number(1000 + n % 97), QStringLiteral("01%1").arg(n % 13, 2, 10, QLatin1Char('0')),
-            QString::number(9000000 + n)};
+            QString::number(10000000 + n)};
 }
 
-void FillServer(EmulatedServer& server)
+// The server holds lines 0 .. count - 1 of the estimate (filled again when a
+// benchmark asks for another size).
+void FillServer(int count)
 {
-    QStringList columns{QStringLiteral("ID"), QStringLiteral("ESTIMATE_ID")};
-    columns += KeyFields;
-    columns += Amount;
-    TEmulatedTable& lines = server.AddTable(Provider, columns);
-    lines.Reserve(LineCount);
-    for (int n = 0; n < LineCount; ++n)
-        lines.AddRow(QStringList{QString::number(n + 1), QString::number(EstimateID)} + Key(n)
-                     + QStringList{QuarterAmount(n)});
+    TEmulatedTable* lines = TTestHost::Current()->Server().Table(Provider);
+    if (lines->RowCount() == count)
+        return;
+    lines->Clear();
+    lines->Reserve(count);
+    for (int n = 0; n < count; ++n)
+        lines->AddRow(QStringList{QString::number(n + 1), QString::number(EstimateID)} + Key(n)
+                      + QStringList{QuarterAmount(n)});
 }
 
 TLinesPtr NewFrame(qint64 estimate)
@@ -67,14 +69,15 @@ IXMLDOMElement Line(IXMLDOMDocument& doc, int n, const QString& amount)
 
 void BM_InsertRow(benchmark::State& state)
 {
+    const int count = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         TLinesPtr frame = NewFrame(EmptyEstimateID);
         IXMLDOMDocument doc = NewDocument();
         std::vector<IXMLDOMElement> lines;
-        lines.reserve(InsertCount);
-        for (int n = 0; n < InsertCount; ++n)
-            lines.push_back(Line(doc, LineCount + n, QStringLiteral("10.5")));
+        lines.reserve(size_t(count));
+        for (int n = 0; n < count; ++n)
+            lines.push_back(Line(doc, n, QStringLiteral("10.5")));
         state.ResumeTiming();
         for (IXMLDOMElement& line : lines)
             frame->InsertRow(line);
@@ -83,24 +86,26 @@ void BM_InsertRow(benchmark::State& state)
         frame.reset();
         state.ResumeTiming();
     }
-    state.counters["lines"] = InsertCount;
+    state.counters["lines"] = count;
 }
-BENCHMARK(BM_InsertRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertRow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertRow)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// arg 0: every pasted line onto an existing one (added); 1: half of them new.
-void BM_PasteOnto100k(benchmark::State& state)
+// args: the lines (and as many pasted); 0: every pasted line onto an existing
+// one (added), 1: half of them new.
+void BM_Paste(benchmark::State& state)
 {
-    const bool halfNew = state.range(0) != 0;
+    const int count = int(state.range(0));
+    const bool halfNew = state.range(1) != 0;
+    FillServer(count);
     for (auto _ : state) {
         state.PauseTiming();
         TLinesPtr frame = NewFrame(EstimateID);
         frame->SetOverExistedMode(oemAdd);
         IXMLDOMDocument doc = NewDocument();
         IXMLDOMElement root = doc.appendChild(doc.createElement(QStringLiteral("LINES")));
-        for (int i = 0; i < PasteCount; ++i) {
-            const int n = halfNew && i % 2 ? LineCount + i : i * (LineCount / PasteCount);
-            root.appendChild(Line(doc, n, QStringLiteral("1.25")));
-        }
+        for (int i = 0; i < count; ++i)
+            root.appendChild(Line(doc, halfNew && i % 2 ? count + i : i, QStringLiteral("1.25")));
         state.ResumeTiming();
         frame->InternalPaste(root);
         benchmark::DoNotOptimize(frame->LinesDataStore->GetRecordCount());
@@ -108,10 +113,11 @@ void BM_PasteOnto100k(benchmark::State& state)
         frame.reset();
         state.ResumeTiming();
     }
-    state.counters["lines"] = LineCount;
-    state.counters["pasted"] = PasteCount;
+    state.counters["lines"] = count;
+    state.counters["pasted"] = count;
 }
-BENCHMARK(BM_PasteOnto100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Paste)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Paste)->ArgsProduct({{500000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 class TCountingHandler : public TFieldChangeHandler
 {
@@ -125,9 +131,10 @@ public:
     int Count = 0;
 };
 
-// One typed amount through the field's chain of five handlers, on 100,000 lines.
+// One typed amount through the field's chain of five handlers.
 void BM_CellEditThroughFiveHandlers(benchmark::State& state)
 {
+    FillServer(int(state.range(0)));
     TLinesPtr frame = NewFrame(EstimateID);
     TField* field = frame->cdsLines->FieldByName(Amount);
     std::vector<std::unique_ptr<TCountingHandler>> handlers;
@@ -136,7 +143,7 @@ void BM_CellEditThroughFiveHandlers(benchmark::State& state)
         frame->SetFieldChangeHandler(field, handlers.back().get());
     }
     frame->cdsLines->First();
-    for (int i = 0; i < LineCount / 2; ++i)
+    for (int i = 0; i < state.range(0) / 2; ++i)
         frame->cdsLines->Next();
     int value = 0;
     for (auto _ : state) {
@@ -147,7 +154,7 @@ void BM_CellEditThroughFiveHandlers(benchmark::State& state)
     state.counters["handlers run"] = benchmark::Counter(handlers.front()->Count, benchmark::Counter::kAvgIterations);
     state.counters["lines"] = frame->LinesDataStore->GetRecordCount();
 }
-BENCHMARK(BM_CellEditThroughFiveHandlers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CellEditThroughFiveHandlers)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -156,6 +163,9 @@ int main(int argc, char** argv)
     return Run(argc, argv, [](TTestHost& host) {
         InstallBudgetClient(host, {}, {}, KeyFields);
         host.Server().SetUnknownProvidersEmpty(true);
-        FillServer(host.Server());
+        QStringList columns{QStringLiteral("ID"), QStringLiteral("ESTIMATE_ID")};
+        columns += KeyFields;
+        columns += Amount;
+        host.Server().AddTable(Provider, columns);
     });
 }

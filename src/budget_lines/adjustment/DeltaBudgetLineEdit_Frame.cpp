@@ -399,11 +399,10 @@ void TfrDeltaBudgetLineEdit::LoadData()
 
 void TfrDeltaBudgetLineEdit::CopyLinesFromServer()
 {
+    // The rows as an XML transfer of all of them would bring them, straight
+    // from the server store's columns, with its checked line-key order.
     TNDataStore::TUpdateLock lock(LinesDataStore);
-    IXMLDOMDocument doc = NewDocument();
-    IXMLDOMElement root = doc.appendChild(doc.createElement(QStringLiteral("DATA")));
-    ServerDataDataStore->GetXMLData(root, QStringLiteral("DATA"));
-    LinesDataStore->PutXMLData(root);
+    LinesDataStore->PutRowsOf(*ServerDataDataStore);
 }
 
 void TfrDeltaBudgetLineEdit::ApplyProfile()

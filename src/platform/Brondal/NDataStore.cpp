@@ -154,7 +154,7 @@ TNFetchedRows TNDataStore::ReadProvider(bool appendBeyondCurrent)
     data.Headers = std::move(packet.Headers);
     data.AllFetched = FPacketSize <= 0 || appendBeyondCurrent || packetRows < FPacketSize;
     if (!appendBeyondCurrent)
-        CheckUniqueIndexes(data.Columns, rows);
+        CheckUniqueIndexes(data.Columns, rows, data.Orders);
     return fetched;
 }
 
@@ -193,6 +193,8 @@ void TNDataStore::PutFetchedRows(TNFetchedRows&& fetched)
     if (!data.Append)
         FChangeData.clear();
     InvalidateIndexes();
+    if (!data.Append)
+        AdoptIndexOrders(data.Orders);   // the check sorted these rows: no sort again on first use
     Notify(TNStoreChange::Reset, -1, nullptr);
 }
 
@@ -814,6 +816,104 @@ void TNDataStore::GetXMLData(IXMLDOMElement element, const QString& rowName) con
 
 void TNDataStore::PutXMLData(const IXMLDOMElement& element)
 {
+    ReplaceRows([&] {
+        size_t expected = 0;
+        for (const IXMLDOMElement& row : element.childElements()) {
+            (void)row;
+            ++expected;
+        }
+        for (TNStoreColumn& col : FColumns)
+            col.Reserve(qsizetype(expected));
+        FBulkLoad = true;
+        for (const IXMLDOMElement& row : element.childElements())
+            AddXMLRow(row, false);
+        FBulkLoad = false;
+    });
+}
+
+void TNDataStore::PutRowsOf(const TNDataStore& source)
+{
+    if (&source == this)
+        return;
+    const size_t rows = size_t(source.FRecordCount);
+    // The new columns first: a cell this store's field does not take leaves the rows as they were.
+    std::vector<TNStoreColumn> fresh(FColumns.size());
+    std::vector<int> exactFrom(FColumns.size(), -1);   // the source field a column is an exact copy of
+    TNCell cell;
+    const QString empty(QLatin1String(""));
+    for (size_t f = 0; f < fresh.size(); ++f) {
+        TNStoreColumn& col = fresh[f];
+        col = FColumns[f].EmptyLike();
+        const TNFieldDataItem& item = FFieldData.Items(int(f));
+        const int s = source.FFieldData.IndexOf(item.Name());
+        if (s < 0) {
+            col.Resize(qsizetype(rows));
+            continue;
+        }
+        const TNStoreColumn& src = source.FColumns[size_t(s)];
+        const bool sameScale = col.Type != dtBCD || item.Scale() == 0 || item.Scale() == src.Scale;
+        if (src.Type == col.Type && col.Type != dtDateTime && sameScale) {   // shared until either side writes
+            col.Nums = src.Nums;
+            col.Texts = src.Texts;
+            col.Bcds = src.Bcds;
+            col.Nulls = src.Nulls;
+            if ((col.Type == dtString || col.Type == dtUnknown) && col.Nulls.contains(quint8(1))) {
+                // An XML row carries a Null text as "": an empty text, not Null.
+                for (size_t r = 0; r < rows; ++r)
+                    if (col.Nulls[qsizetype(r)]) {
+                        col.Texts[qsizetype(r)] = empty;
+                        col.Nulls[qsizetype(r)] = 0;
+                    }
+            }
+            exactFrom[f] = s;
+            continue;
+        }
+        col.Resize(qsizetype(rows));
+        for (size_t r = 0; r < rows; ++r) {
+            const QString text = CellText(src, r);
+            ParseInto(item, text.isNull() ? empty : text, cell);
+            PutCell(col, r, std::move(cell));
+        }
+    }
+    ReplaceRows([&] {
+        FColumns.swap(fresh);
+        FRowIDs.resize(rows);
+        for (size_t r = 0; r < rows; ++r)
+            FRowIDs[r] = g_NextRowID++;
+        FRecordCount = int(rows);
+        FRowIDIndexValid = false;
+        FRowIDOrder = TRowIDOrder::Ascending;
+        AdoptIndexOrdersOf(source, exactFrom);
+    });
+}
+
+// An index over columns copied exactly from source's takes source's built order
+// of the same fields: the same rows in the same order sort the same.
+void TNDataStore::AdoptIndexOrdersOf(const TNDataStore& source, const std::vector<int>& exactFrom)
+{
+    for (auto& index : FIndexDefs.FItems) {
+        TNIndexDef& ix = *index;
+        if (!ix.ResolveFields())
+            continue;
+        for (const auto& other : source.FIndexDefs.FItems) {
+            const TNIndexDef& sx = *other;
+            if (!sx.Built() || sx.FFieldIndexes.size() != ix.FFieldIndexes.size()
+                || sx.FOrder.size() != size_t(FRecordCount))
+                continue;
+            bool same = true;
+            for (size_t k = 0; k < ix.FFieldIndexes.size() && same; ++k)
+                same = exactFrom[size_t(ix.FFieldIndexes[k])] == sx.FFieldIndexes[k];
+            if (!same)
+                continue;
+            ix.FOrder = sx.FOrder;
+            ix.FDirty = false;
+            break;
+        }
+    }
+}
+
+void TNDataStore::ReplaceRows(const std::function<void()>& fill)
+{
     RowsMoving();
     // Keep the old rows until every new one went in.
     std::vector<TNStoreColumn> oldColumns;
@@ -841,17 +941,7 @@ void TNDataStore::PutXMLData(const IXMLDOMElement& element)
         FRowIDIndexValid = true;
         FRowIDOrder = TRowIDOrder::Ascending;
         InvalidateIndexes();
-        size_t expected = 0;
-        for (const IXMLDOMElement& row : element.childElements()) {
-            (void)row;
-            ++expected;
-        }
-        for (TNStoreColumn& col : FColumns)
-            col.Reserve(qsizetype(expected));
-        FBulkLoad = true;
-        for (const IXMLDOMElement& row : element.childElements())
-            AddXMLRow(row, false);
-        FBulkLoad = false;
+        fill();
         CheckUniqueIndexes();
     } catch (...) {
         FBulkLoad = false;

@@ -35,6 +35,7 @@
 
 class TNDataStore;
 class TNIndexDef;
+struct TNIndexOrder;
 
 enum TNDataType { dtUnknown, dtLong, dtString, dtCurrency, dtDateTime, dtBCD };
 
@@ -515,6 +516,11 @@ public:
     void GetXMLData(IXMLDOMElement element, const QString& rowName = QStringLiteral("ROW")) const;
     // Replaces every row by the element's child elements; on failure the rows stay.
     void PutXMLData(const IXMLDOMElement& element);
+    // Replaces every row by source's, as PutXMLData of source's GetXMLData
+    // would (fields by name, new row IDs, the unique indexes checked), without
+    // the XML between: columns of one type are shared, and an index over such
+    // columns takes source's built order of the same fields.
+    void PutRowsOf(const TNDataStore& source);
 
     // Binding (used by TNDataSet)
     void AddListener(INDataStoreListener* listener);
@@ -573,7 +579,15 @@ private:
     void CheckUniqueIndexes();
     // The same for rows read but not yet put in: they stand in for the store's
     // own while the indexes are checked, and the store is as it was afterwards.
-    void CheckUniqueIndexes(std::vector<TNStoreColumn>& columns, int rows);
+    // The orders the check built go with the rows (TNIndexOrder).
+    void CheckUniqueIndexes(std::vector<TNStoreColumn>& columns, int rows, std::vector<TNIndexOrder>& orders);
+    // Empties the store, lets fill put the new rows in and checks the unique
+    // indexes; on failure the old rows are back.
+    void ReplaceRows(const std::function<void()>& fill);
+    // exactFrom: per field, the source field its column is an exact copy of (-1: none).
+    void AdoptIndexOrdersOf(const TNDataStore& source, const std::vector<int>& exactFrom);
+    // Takes over index orders built for exactly the store's present rows.
+    void AdoptIndexOrders(std::vector<TNIndexOrder>& orders);
     int AddStaged(const void* cells, bool notify, const void* source);
     // cells: the staged cells of the fields written (TNFieldCell).
     void UpdateStaged(int index, void* cells, bool notify, const void* source);

@@ -146,13 +146,25 @@ QString CellText(const TNStoreColumn& col, size_t row)
 template <class T>
 int Cmp(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
+namespace {
+// QString::compare's case-sensitive order (UTF-16 code units, then length),
+// inline: an index sort compares short texts millions of times.
+int CompareTexts(const QString& x, const QString& y)
+{
+    const char16_t* a = reinterpret_cast<const char16_t*>(x.constData());
+    const char16_t* b = reinterpret_cast<const char16_t*>(y.constData());
+    const qsizetype n = std::min(x.size(), y.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return Cmp(x.size(), y.size());
+}
+} // namespace
+
 int CompareColumnCell(const TNStoreColumn& col, size_t a, size_t b)
 {
     if (col.Type == dtString || col.Type == dtUnknown) {
-        const QString& x = col.Texts[a];
-        const QString& y = col.Texts[b];
-        const int c = QString::compare(x, y, Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        return CompareTexts(col.Texts[a], col.Texts[b]);
     }
     const bool na = col.Nulls[a], nb = col.Nulls[b];
     if (na || nb)
@@ -168,8 +180,7 @@ int CompareColumnCell(const TNStoreColumn& col, size_t a, size_t b)
 int CompareColumnWithCell(const TNStoreColumn& col, size_t a, const TNCell& probe)
 {
     if (col.Type == dtString || col.Type == dtUnknown) {
-        const int c = QString::compare(col.Texts[a], probe.Null ? QString() : probe.Text, Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        return probe.Null ? Cmp(col.Texts[a].size(), qsizetype(0)) : CompareTexts(col.Texts[a], probe.Text);
     }
     const bool na = col.Nulls[a];
     if (na || probe.Null)

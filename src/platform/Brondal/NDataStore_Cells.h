@@ -82,6 +82,15 @@ struct TNFieldCell
     TNCell Cell;
 };
 
+// The key order of one index over given rows, built once and taken over by
+// the store that gets those rows.
+struct TNIndexOrder
+{
+    const TNIndexDef* Index = nullptr;
+    std::vector<int> FieldIndexes;
+    std::vector<int> Order;
+};
+
 // A provider read converted but not yet in the store (TNFetchedRows).
 struct TNFetchedRows::TData
 {
@@ -90,6 +99,7 @@ struct TNFetchedRows::TData
     bool Append = false;   // rows beyond the store's own (FetchAll)
     bool AllFetched = true;
     std::vector<std::pair<QString, QString>> Headers;
+    std::vector<TNIndexOrder> Orders;   // the unique indexes as the check built them
 };
 
 // Access to the private column storage for the helpers of this file.

@@ -281,7 +281,7 @@ void TNDataStore::CheckUniqueIndexes()
     }
 }
 
-void TNDataStore::CheckUniqueIndexes(std::vector<TNStoreColumn>& columns, int rows)
+void TNDataStore::CheckUniqueIndexes(std::vector<TNStoreColumn>& columns, int rows, std::vector<TNIndexOrder>& orders)
 {
     if (std::none_of(FIndexDefs.FItems.begin(), FIndexDefs.FItems.end(), [](const auto& ix) { return ix->FUnique; }))
         return;
@@ -299,5 +299,23 @@ void TNDataStore::CheckUniqueIndexes(std::vector<TNStoreColumn>& columns, int ro
         back();
         throw;
     }
+    for (auto& index : FIndexDefs.FItems)
+        if (index->FUnique && index->Built())
+            orders.push_back({index.get(), index->FFieldIndexes, std::move(index->FOrder)});
     back();
+}
+
+void TNDataStore::AdoptIndexOrders(std::vector<TNIndexOrder>& orders)
+{
+    for (TNIndexOrder& built : orders) {
+        if (built.Order.size() != size_t(FRecordCount))
+            continue;
+        for (auto& index : FIndexDefs.FItems) {
+            if (index.get() != built.Index)
+                continue;
+            index->FFieldIndexes = std::move(built.FieldIndexes);
+            index->FOrder = std::move(built.Order);
+            index->FDirty = false;
+        }
+    }
 }

@@ -282,6 +282,66 @@ TEST_F(StoreTest, BulkLoadsAreCheckedAgainstUniqueIndexes)
     EXPECT_EQ(code->FindByKey(QStringLiteral("y")), -1);
 }
 
+// PutRowsOf puts what an XML transfer of every row puts: fields by name, a
+// Null text as "", other kinds converted by their text, fields the source
+// lacks Null, new row IDs; a unique index takes the source's order of the
+// same fields and still refuses two equal keys, leaving the rows of before.
+TEST_F(StoreTest, RowsPutFromAnotherStoreAreAnXmlTransfersRows)
+{
+    Store.FieldData().Add(QStringLiteral("NOTE"), dtString, 20);   // not read: Null
+    Store.IndexDefs().Add(QStringLiteral("CODE;ID"), true);
+    Answer({"ID", "CODE", "AMT", "DOC_DATE"},
+           {"3", "c", "30.5", "2024-03-01T10:00:00", "1", "", "", "", "2", "b", "-2.25", "2024-12-31T00:00:00"});
+    Store.SetActive(true);
+    TNIndexDef* read = Store.IndexDefs().FindKey(QStringLiteral("CODE;ID"), true, false);
+    EXPECT_EQ(read->Get(read->FindExact(QStringList{"c", "3"})), 0);   // the read's checked order
+
+    auto target = [] {
+        auto store = std::make_unique<TNDataStore>();
+        store->FieldData().Add(QStringLiteral("code"), dtString, 20);
+        store->FieldData().Add(QStringLiteral("ID"), dtLong);
+        store->FieldData().Add(QStringLiteral("AMT"), dtBCD);
+        store->FieldData().Add(QStringLiteral("DOC_DATE"), dtDateTime);
+        store->FieldData().Add(QStringLiteral("NOTE"), dtString, 20);
+        store->FieldData().Add(QStringLiteral("EXTRA"), dtLong);
+        store->IndexDefs().Add(QStringLiteral("CODE;ID"), true);
+        return store;
+    };
+    auto byXml = target();
+    IXMLDOMDocument doc = NewDocument();
+    IXMLDOMElement root = doc.appendChild(doc.createElement(QStringLiteral("DATA")));
+    Store.GetXMLData(root, QStringLiteral("DATA"));
+    byXml->PutXMLData(root);
+    auto direct = target();
+    direct->PutRowsOf(Store);
+
+    ASSERT_EQ(direct->GetRecordCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        for (int f = 0; f < direct->FieldData().Count(); ++f) {
+            SCOPED_TRACE(QStringLiteral("row %1 field %2").arg(r).arg(f).toStdString());
+            EXPECT_EQ(direct->IsNull(f, r), byXml->IsNull(f, r));
+            EXPECT_EQ(direct->GetItem(f, r), byXml->GetItem(f, r));
+            EXPECT_EQ(direct->GetItem(f, r).isNull(), byXml->GetItem(f, r).isNull());
+        }
+    EXPECT_FALSE(direct->IsNull(4, 0));   // NOTE: "" as the XML row carries it
+    EXPECT_NE(direct->GetRowID(0), Store.GetRowID(0));
+    TNIndexDef* key = direct->IndexDefs().FindKey(QStringLiteral("CODE;ID"), true, false);
+    EXPECT_EQ(key->Get(key->FindExact(QStringList{"b", "2"})), 2);
+    EXPECT_EQ(key->Get(0), 1);   // "" sorts first
+
+    TNDataStore twice;
+    twice.FieldData().Add(QStringLiteral("CODE"), dtString, 20);
+    twice.AddRow({"b"});
+    twice.AddRow({"b"});
+    auto unique = std::make_unique<TNDataStore>();
+    unique->FieldData().Add(QStringLiteral("CODE"), dtString, 20);
+    unique->IndexDefs().Add(QStringLiteral("CODE"), true);
+    unique->AddRow({"a"});
+    EXPECT_THROW(unique->PutRowsOf(twice), ENError);
+    EXPECT_EQ(unique->GetRecordCount(), 1);
+    EXPECT_EQ(unique->GetAsString(0, 0), QStringLiteral("a"));
+}
+
 TEST_F(StoreTest, RowsWrittenAsTextAreTheDomsRowsByteForByte)
 {
     Store.FieldData().Add(QStringLiteral("RATE"), dtBCD);
