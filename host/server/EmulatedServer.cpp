@@ -25,14 +25,33 @@ int TEmulatedTable::AddColumn(const QString& column)
     FColumns.append(column);
     FIndex.insert(column, index);
     FCells.emplace_back(FRowCount);   // Null in every row
+    FDistinct.emplace_back();
     return index;
+}
+
+QString TEmulatedTable::Shared(int column, const QString& value)
+{
+    // Past this many distinct values the column is taken as unique (IDs).
+    constexpr qsizetype MaxDistinct = 4096;
+    TDistinct& distinct = FDistinct[size_t(column)];
+    if (!distinct.Few || value.isNull())
+        return value;
+    if (const auto found = distinct.Texts.constFind(value); found != distinct.Texts.constEnd())
+        return *found;
+    if (distinct.Texts.size() >= MaxDistinct) {
+        distinct.Few = false;
+        distinct.Texts = QSet<QString>();
+        return value;
+    }
+    distinct.Texts.insert(value);
+    return value;
 }
 
 int TEmulatedTable::AddRow(const QStringList& values)
 {
     const int count = ColumnCount();
     for (int c = 0; c < count; ++c)
-        FCells[size_t(c)].append(c < values.size() ? values[c] : QString());
+        FCells[size_t(c)].append(c < values.size() ? Shared(c, values[c]) : QString());
     return FRowCount++;
 }
 
@@ -56,6 +75,8 @@ void TEmulatedTable::Clear()
 {
     for (QList<QString>& column : FCells)
         column.clear();
+    for (TDistinct& distinct : FDistinct)
+        distinct = TDistinct();
     FRowCount = 0;
 }
 

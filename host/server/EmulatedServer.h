@@ -53,6 +53,7 @@
 #include "xml/XmlDom.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -88,7 +89,7 @@ public:
     const QString& Cell(int row, int column) const { return FCells[size_t(column)].at(row); }
     const QList<QString>& ColumnCells(int column) const { return FCells[size_t(column)]; }
     QString Value(int row, const QString& column) const;   // Null when the column is absent
-    void SetCell(int row, int column, QString value) { FCells[size_t(column)][row] = std::move(value); }
+    void SetCell(int row, int column, const QString& value) { FCells[size_t(column)][row] = Shared(column, value); }
     void SetValue(int row, const QString& column, QString value);
     // The first row whose column has this text; -1 when none.
     int FindRow(const QString& column, const QString& value) const;
@@ -100,7 +101,18 @@ private:
     QString FName;
     QStringList FColumns;
     QHash<QString, int> FIndex;
+    // The text a cell of the column holds for value: a value the column has
+    // already is held once, however many rows carry it (codes, estimates,
+    // flags), while the column has few distinct values.
+    QString Shared(int column, const QString& value);
+
     std::vector<QList<QString>> FCells;   // per column
+    struct TDistinct
+    {
+        QSet<QString> Texts;
+        bool Few = true;   // false once the column has too many to keep
+    };
+    std::vector<TDistinct> FDistinct;     // per column
     int FRowCount = 0;
 };
 

@@ -142,15 +142,16 @@ TNFetchedRows TNDataStore::ReadProvider(bool appendBeyondCurrent)
     TNFetchedRows::TData& data = *fetched.FData;
     data.Rows = rows;
     data.Append = appendBeyondCurrent;
-    data.Columns.reserve(FColumns.size());
     static const QList<QString> NoCells;
-    TNAbsentCells absent;
+    std::vector<TNPacketColumn> columns;
+    columns.reserve(FColumns.size());
     for (size_t f = 0; f < FColumns.size(); ++f) {
         const int p = source[f];
-        const QList<QString>& cells = p < 0 ? NoCells : packet.Columns[size_t(p)];
-        const TNStoreColumn* old = appendBeyondCurrent ? nullptr : &FColumns[f];
-        data.Columns.push_back(ConvertColumn(FFieldData.Items(int(f)), cells, first, rows, FColumns[f], old, absent));
+        columns.push_back({&FFieldData.Items(int(f)), p < 0 ? &NoCells : &packet.Columns[size_t(p)], &FColumns[f],
+                           appendBeyondCurrent ? nullptr : &FColumns[f]});
     }
+    TNAbsentCells absent;
+    data.Columns = ConvertColumns(columns, first, rows, absent);
     data.Headers = std::move(packet.Headers);
     data.AllFetched = FPacketSize <= 0 || appendBeyondCurrent || packetRows < FPacketSize;
     if (!appendBeyondCurrent)

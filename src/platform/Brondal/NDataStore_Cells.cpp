@@ -2,6 +2,9 @@
 
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 bool IsBlank(QStringView text) { return text.isEmpty(); }
@@ -206,53 +209,82 @@ QStringList SplitFields(const QString& fields)
 
 namespace {
 
-// The numbers of a packet column, parsed by read; while they equal old's
-// (same length, same values and nulls), nothing is allocated and old's lists
-// are the result.
-template <class T, class Read>
-void ConvertNumbers(const TNFieldDataItem& field, const QList<QString>& cells, int first, int rows,
-                    const QList<T>* oldValues, const QList<quint8>* oldNulls, QList<T>& values,
-                    QList<quint8>& nulls, Read read)
+// The numbers of a packet column (dtLong, dtCurrency), parsed by read a block
+// of rows at a time (see ConvertColumns). While they equal old's (same length,
+// same values and nulls), nothing is allocated and old's lists are the result.
+// A text that is no number stops the column; the caller raises it.
+class TNumberColumnReader
 {
-    const bool comparable = oldValues && oldNulls && oldValues->size() == rows && oldNulls->size() == rows;
-    const T* wasValue = comparable ? oldValues->constData() : nullptr;
-    const quint8* wasNull = comparable ? oldNulls->constData() : nullptr;
-    T* value = nullptr;
-    quint8* isNull = nullptr;
-    auto diverge = [&](int r) {
-        values.resize(rows);
-        nulls.resize(rows);
-        value = values.data();
-        isNull = nulls.data();
+public:
+    using TRead = bool (*)(QStringView, qint64&);
+
+    TNumberColumnReader(const QString* cells, int rows, const TNStoreColumn* old, TNStoreColumn& col, TRead read)
+        : FCells(cells), FRows(rows), FOld(old), FCol(col), FRead(read)
+    {
+        const bool comparable = old && old->Nums.size() == rows && old->Nulls.size() == rows;
+        FWasValue = comparable ? old->Nums.constData() : nullptr;
+        FWasNull = comparable ? old->Nulls.constData() : nullptr;
+        if (!comparable)
+            Diverge(0);
+    }
+
+    void ReadRows(int from, int to)
+    {
+        for (int r = from; r < to && !FFailed; ++r) {
+            qint64 v = 0;
+            bool null = true;
+            if (!FCells[r].isEmpty()) {
+                if (!FRead(FCells[r], v)) {
+                    FFailed = &FCells[r];
+                    return;
+                }
+                null = false;
+            }
+            if (!FValue) {
+                if (FWasNull[r] == quint8(null) && FWasValue[r] == v)
+                    continue;
+                Diverge(r);
+            }
+            FValue[r] = v;
+            FIsNull[r] = null;
+        }
+    }
+    // The first text that is no number; null while every one was.
+    const QString* Failed() const { return FFailed; }
+    void Finish()
+    {
+        if (!FValue) {
+            FCol.Nums = FOld->Nums;
+            FCol.Nulls = FOld->Nulls;
+        }
+    }
+
+private:
+    void Diverge(int r)
+    {
+        FCol.Nums.resize(FRows);
+        FCol.Nulls.resize(FRows);
+        FValue = FCol.Nums.data();
+        FIsNull = FCol.Nulls.data();
         if (r > 0) {
-            std::copy(wasValue, wasValue + r, value);
-            std::copy(wasNull, wasNull + r, isNull);
+            std::copy(FWasValue, FWasValue + r, FValue);
+            std::copy(FWasNull, FWasNull + r, FIsNull);
         }
-    };
-    if (!comparable)
-        diverge(0);
-    const QString* cell = cells.isEmpty() ? nullptr : cells.constData() + first;
-    for (int r = 0; r < rows; ++r) {
-        T v = T();
-        bool null = true;
-        if (cell && !cell[r].isEmpty()) {
-            if (!read(cell[r], v))
-                RaiseConvert(field, cell[r]);
-            null = false;
-        }
-        if (!value) {
-            if (wasNull[r] == quint8(null) && wasValue[r] == v)
-                continue;
-            diverge(r);
-        }
-        value[r] = v;
-        isNull[r] = null;
     }
-    if (!value) {
-        values = *oldValues;
-        nulls = *oldNulls;
-    }
-}
+
+    const QString* FCells;
+    int FRows;
+    const TNStoreColumn* FOld;
+    TNStoreColumn& FCol;
+    TRead FRead;
+    const qint64* FWasValue = nullptr;
+    const quint8* FWasNull = nullptr;
+    qint64* FValue = nullptr;
+    quint8* FIsNull = nullptr;
+    const QString* FFailed = nullptr;
+};
+
+TNumberColumnReader::TRead NumberReader(TNDataType type) { return type == dtLong ? ReadInt64 : ReadTicks; }
 
 // Every cell of col is Null (numbers 0, texts null), checked once per list.
 bool AllNull(const TNStoreColumn& col, TNAbsentCells& absent)
@@ -308,13 +340,14 @@ TNStoreColumn ConvertColumn(const TNFieldDataItem& field, const QList<QString>& 
     }
     switch (col.Type) {
     case dtLong:
-        ConvertNumbers(field, cells, first, rows, old ? &old->Nums : nullptr, old ? &old->Nulls : nullptr, col.Nums,
-                       col.Nulls, [](const QString& text, qint64& v) { return ReadInt64(text, v); });
+    case dtCurrency: {
+        TNumberColumnReader reader(cells.constData() + first, rows, old, col, NumberReader(col.Type));
+        reader.ReadRows(0, rows);
+        if (reader.Failed())
+            RaiseConvert(field, *reader.Failed());
+        reader.Finish();
         return col;
-    case dtCurrency:
-        ConvertNumbers(field, cells, first, rows, old ? &old->Nums : nullptr, old ? &old->Nulls : nullptr, col.Nums,
-                       col.Nulls, [](const QString& text, qint64& v) { return ReadTicks(text, v); });
-        return col;
+    }
     case dtString:
     case dtUnknown: {
         // Shared with the packet, no copy of a cell.
@@ -350,6 +383,45 @@ TNStoreColumn ConvertColumn(const TNFieldDataItem& field, const QList<QString>& 
         PutCell(col, size_t(r), std::move(cell));
     }
     return col;
+}
+
+std::vector<TNStoreColumn> ConvertColumns(const std::vector<TNPacketColumn>& columns, int first, int rows,
+                                          TNAbsentCells& absent)
+{
+    // The number columns first, a block of rows at a time across all of them: a
+    // packet is read row by row, so the texts of one row lie together in memory
+    // and are parsed while they are at hand, not fetched again for each column.
+    constexpr int BlockRows = 256;
+    std::vector<TNStoreColumn> out(columns.size());
+    std::vector<std::unique_ptr<TNumberColumnReader>> readers(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const TNPacketColumn& in = columns[c];
+        if ((in.Shape->Type != dtLong && in.Shape->Type != dtCurrency) || in.Cells->isEmpty())
+            continue;
+        out[c] = in.Shape->EmptyLike();
+        const TNStoreColumn* old = in.Old && in.Old->Type == out[c].Type && in.Old->Scale == out[c].Scale ? in.Old : nullptr;
+        readers[c] = std::make_unique<TNumberColumnReader>(in.Cells->constData() + first, rows, old, out[c],
+                                                           NumberReader(out[c].Type));
+    }
+    for (int from = 0; from < rows; from += BlockRows) {
+        const int to = std::min(rows, from + BlockRows);
+        for (const auto& reader : readers)
+            if (reader)
+                reader->ReadRows(from, to);
+    }
+    // The rest in column order; a number that failed is raised in its place
+    // in that order, so the first bad column named is the same either way.
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const TNPacketColumn& in = columns[c];
+        if (!readers[c]) {
+            out[c] = ConvertColumn(*in.Field, *in.Cells, first, rows, *in.Shape, in.Old, absent);
+            continue;
+        }
+        if (readers[c]->Failed())
+            RaiseConvert(*in.Field, *readers[c]->Failed());
+        readers[c]->Finish();
+    }
+    return out;
 }
 
 } // namespace StoreCells

@@ -135,6 +135,17 @@ struct TNAbsentCells
 // lists are taken (shared) instead of new ones.
 TNStoreColumn ConvertColumn(const TNFieldDataItem& field, const QList<QString>& cells, int first, int rows,
                             const TNStoreColumn& shape, const TNStoreColumn* old, TNAbsentCells& absent);
+// ConvertColumn for every column of a read, the same columns and errors (the
+// first bad text in column order), the number columns read across the rows.
+struct TNPacketColumn
+{
+    const TNFieldDataItem* Field;
+    const QList<QString>* Cells;
+    const TNStoreColumn* Shape;
+    const TNStoreColumn* Old;   // may be null
+};
+std::vector<TNStoreColumn> ConvertColumns(const std::vector<TNPacketColumn>& columns, int first, int rows,
+                                          TNAbsentCells& absent);
 TNCell GetCell(const TNStoreColumn& col, size_t row);
 QString CellText(const TNStoreColumn& col, size_t row);
 // Null first; for texts Null equals "".
