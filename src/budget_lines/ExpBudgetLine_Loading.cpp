@@ -15,6 +15,7 @@
 #include "services/StepTrace.h"
 #include "xml/XmlDom.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -133,6 +134,12 @@ public:
 
     // Builds the key index of the lines now (else the first lookup does).
     void Prepare(TNDataStore* lines) { TLineKeyIndex::Instance().Prepare(lines, FFields); }
+
+    // The first line of lines with the key of each row; -1 when none.
+    void LocateAll(TNDataStore* lines, std::vector<int>& found)
+    {
+        TLineKeyIndex::Instance().FindRows(lines, FFields, FStore, FIndexes, found);
+    }
 
     // The first line of lines with the key of the row; -1 when none.
     int Locate(int row, TNDataStore* lines)
@@ -366,10 +373,9 @@ void TLineFrame::MergeDocumentRows()
     // editing store shares with OriginStore, and no column grows row by row.
     // A row's first line with its key is a line of the origin whenever there
     // is one, so finding it before the new lines are added changes nothing.
-    std::vector<int> lines(static_cast<size_t>(rows), -1);
-    int missing = 0;
-    for (int row = 0; row < rows; ++row)
-        missing += (lines[size_t(row)] = key.Locate(row, EditingStore)) < 0;
+    std::vector<int> lines;
+    key.LocateAll(EditingStore, lines);
+    const int missing = int(std::count(lines.begin(), lines.end(), -1));
     if (missing > 0)
         EditingStore->ReserveRows(EditingStore->GetRecordCount() + missing);
     for (int row = 0; row < rows; ++row) {

@@ -2,6 +2,7 @@
 
 #include "Brondal/Nerror.h"
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -251,6 +252,78 @@ int TLineKeyIndex::FindRow(TNDataStore* store, const QStringList& fields, const 
     return found;
 }
 
+void TLineKeyIndex::FindRows(TNDataStore* store, const QStringList& fields, const TNDataStore* source,
+                             const std::vector<int>& sourceFields, std::vector<int>& records)
+{
+    records.assign(source ? size_t(source->GetRecordCount()) : 0, -1);
+    if (!store || !source || fields.isEmpty() || size_t(fields.size()) != sourceFields.size())
+        return;
+    // Neither store changes while the rows are looked up: the index is brought
+    // up to date and the columns are looked up once for all of them.
+    TIndex& index = IndexFor(store, fields);
+    Bring(index);
+    ViewsInto(source, sourceFields, FSourceViews);
+    ViewsInto(store, index.FieldIndexes, FViews);
+
+    // Pipelined: a row's first record of its hash is found, and that record's
+    // cells asked of memory, Ahead rows before the row is compared with it, so
+    // that the waits for the records of several rows overlap.
+    constexpr size_t Ahead = 8;
+    struct TPending
+    {
+        TKey Key;
+        size_t Hash = 0;
+        int Candidate = -1;
+    };
+    std::array<TPending, Ahead> pending;
+    auto begin = [&](size_t row) {
+        TPending& p = pending[row % Ahead];
+        ReadKey(source, FSourceViews, int(row), p.Key);
+        p.Hash = HashOf(p.Key);
+        p.Candidate = FirstOf(index, p.Hash);
+        if (p.Candidate >= 0)
+            PrefetchRecord(index, p.Candidate);
+    };
+    auto finish = [&](size_t row) {
+        TPending& p = pending[row % Ahead];
+        if (p.Candidate < 0)
+            return;
+        // The probe's parts stay where they are: a swap moves the buffers only.
+        FProbe.swap(p.Key);
+        FProbeSource = source;
+        FProbeRow = int(row);
+        records[row] = Scan(index, p.Hash, p.Candidate);
+        FProbeSource = nullptr;
+        FProbe.swap(p.Key);
+    };
+    try {
+        const size_t rows = records.size();
+        for (size_t row = 0; row < rows; ++row) {
+            begin(row);
+            if (row + 1 >= Ahead)
+                finish(row + 1 - Ahead);
+        }
+        for (size_t row = rows >= Ahead ? rows + 1 - Ahead : 0; row < rows; ++row)
+            finish(row);
+    } catch (...) {
+        FProbeSource = nullptr;
+        throw;
+    }
+}
+
+void TLineKeyIndex::PrefetchRecord(const TIndex& index, int record) const
+{
+    __builtin_prefetch(index.RecordHashes.data() + record);
+    for (const TColumn& column : FViews) {
+        if (column.View.Texts)
+            __builtin_prefetch(column.View.Texts + record);
+        if (column.View.Numbers) {
+            __builtin_prefetch(column.View.Numbers + record);
+            __builtin_prefetch(column.View.Nulls + record);
+        }
+    }
+}
+
 void TLineKeyIndex::Prepare(TNDataStore* store, const QStringList& fields)
 {
     if (store && !fields.isEmpty())
@@ -272,14 +345,26 @@ int TLineKeyIndex::Lookup(TIndex& index)
         return -1;
     }
     Bring(index);
-    const size_t probeHash = HashOf(FProbe);
-    const auto found = index.First.constFind(probeHash);
-    if (found == index.First.constEnd())
-        return -1;
-    const int count = int(index.RecordHashes.size());
     ViewsInto(store, index.FieldIndexes, FViews);
-    for (int record = found.value(); record < count; ++record)
-        if (index.RecordHashes[size_t(record)] == probeHash && RecordIsProbe(store, FViews, record))
+    return Probe(index, HashOf(FProbe));
+}
+
+int TLineKeyIndex::Probe(const TIndex& index, size_t probeHash)
+{
+    const int first = FirstOf(index, probeHash);
+    return first < 0 ? -1 : Scan(index, probeHash, first);
+}
+
+int TLineKeyIndex::FirstOf(const TIndex& index, size_t hash)
+{
+    return index.First.value(hash) - 1;
+}
+
+int TLineKeyIndex::Scan(const TIndex& index, size_t probeHash, int first)
+{
+    const int count = int(index.RecordHashes.size());
+    for (int record = first; record < count; ++record)
+        if (index.RecordHashes[size_t(record)] == probeHash && RecordIsProbe(index.Store, FViews, record))
             return record;
     return -1;
 }
@@ -396,8 +481,9 @@ void TLineKeyIndex::Append(TIndex& index, const TColumns& columns, int record)
 {
     ReadKey(index.Store, columns, record, FScratch);
     const size_t hash = HashOf(FScratch);
-    if (index.First.constFind(hash) == index.First.constEnd())
-        index.First.insert(hash, record);
+    // One probe of the table: a new entry starts at 0, "none yet".
+    if (int& first = index.First[hash]; first == 0)
+        first = record + 1;
     index.RecordHashes.push_back(hash);
     index.LastRowID = index.Store->GetRowID(record);
 }

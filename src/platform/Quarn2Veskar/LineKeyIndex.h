@@ -54,6 +54,9 @@ public:
     // store's indexes of the same fields, in order. No text is built.
     int FindRow(TNDataStore* store, const QStringList& fields, const TNDataStore* source,
                 const std::vector<int>& sourceFields, int sourceRow);
+    // FindRow for every row of source: records[row] is its record, -1 when none.
+    void FindRows(TNDataStore* store, const QStringList& fields, const TNDataStore* source,
+                  const std::vector<int>& sourceFields, std::vector<int>& records);
     // Brings the index of the store over fields up to date now. Without it, the
     // first lookup after a change of the key fields walks the records (one
     // lookup is cheaper so than an index); the second builds the index.
@@ -84,7 +87,7 @@ private:
         QStringList Fields;
         std::vector<int> FieldIndexes;
         std::vector<quint64> Stamps;        // of the key fields, when last brought up to date
-        QHash<size_t, int> First;           // key hash -> first record with it
+        QHash<size_t, int> First;           // key hash -> 1 + the first record with it
         std::vector<size_t> RecordHashes;   // per indexed record
         qint64 LastRowID = 0;
         bool Valid = false;
@@ -113,6 +116,14 @@ private:
     void Append(TIndex& index, const TColumns& columns, int record);
     // The record whose key is FProbe; -1 when none.
     int Lookup(TIndex& index);
+    // The same in an index in step, FViews holding the store's key columns.
+    int Probe(const TIndex& index, size_t probeHash);
+    // The first record with the hash; -1 when none.
+    static int FirstOf(const TIndex& index, size_t hash);
+    // From first, the first record of the hash whose key is FProbe.
+    int Scan(const TIndex& index, size_t probeHash, int first);
+    // Asks memory for what comparing the record with a probe reads.
+    void PrefetchRecord(const TIndex& index, int record) const;
     static void ReadPart(const TNDataStore* store, const TColumn& column, int record, TPart& part);
     static void ReadKey(const TNDataStore* store, const TColumns& columns, int record, TKey& key);
     static size_t HashOf(const TKey& key);

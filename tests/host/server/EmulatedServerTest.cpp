@@ -154,6 +154,22 @@ TEST_F(EmulatedServerTest, TablesFromCodeShareCellsWithPackets)
     EXPECT_TRUE(packet.Cell(0, 0).isSharedWith(table.Cell(0, 0)));
 }
 
+TEST_F(EmulatedServerTest, ARepeatedValueOfAColumnIsHeldOnce)
+{
+    TEmulatedTable& table = server.AddTable("EXDOC", {"ID", "ESTIMATE_ID"});
+    // IDs are all distinct: past a few thousand the column stops looking for repeats.
+    for (int row = 0; row < 5000; ++row)
+        table.AddRow({QString::number(row), QString::number(10 + row % 2)});
+    EXPECT_TRUE(table.Cell(2, 1).isSharedWith(table.Cell(0, 1)));
+    EXPECT_FALSE(table.Cell(1, 1).isSharedWith(table.Cell(0, 1)));
+    for (int row : {0, 4095, 4096, 4999})
+        EXPECT_EQ(table.Cell(row, 0), QString::number(row));
+    table.SetCell(0, 1, "12");
+    EXPECT_EQ(table.Cell(0, 1), "12");
+    EXPECT_EQ(table.Cell(2, 1), "10");
+    EXPECT_TRUE(table.Cell(4998, 1).isSharedWith(table.Cell(2, 1)));
+}
+
 TEST_F(EmulatedServerTest, RequestsGoToHandlersByRootAndAction)
 {
     server.On("BUDGETLINE", "change_checks", [](const IXMLDOMElement& e) {

@@ -121,6 +121,54 @@ TEST_F(StoreTest, FailedOrMalformedOrBadReadLeavesRows)
     EXPECT_EQ(Store.GetRow(0), before);
 }
 
+TEST_F(StoreTest, ABadTextOfAReadIsNamedInFieldOrder)
+{
+    // ID, CODE, AMT, DOC_DATE: the first field in that order with a bad text
+    // is named, whichever row it is in.
+    struct Case { std::vector<QString> Cells; const char* Named; };
+    const Case cases[] = {
+        {{"1", "a", "много", "", "x", "b", "2", ""}, "ID"},
+        {{"1", "a", "2", "не дата", "2", "b", "много", ""}, "AMT"},
+        {{"1", "a", "2", "не дата", "2", "b", "3", ""}, "DOC_DATE"},
+    };
+    Fill();
+    for (const Case& c : cases) {
+        Answer({"ID", "CODE", "AMT", "DOC_DATE"}, c.Cells);
+        try {
+            Store.Refetch();
+            ADD_FAILURE() << c.Named;
+        } catch (const EConvertError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.Named))))
+                << e.Message().toStdString();
+        }
+    }
+}
+
+TEST_F(StoreTest, ARereadOfManyRowsTakesEachChangedNumber)
+{
+    // More rows than the read converts at once, changed in the middle and at the end.
+    const int rows = 700;
+    auto answer = [&](int changedRow) {
+        std::vector<QString> cells;
+        for (int row = 0; row < rows; ++row) {
+            const bool changed = row == changedRow || (changedRow >= 0 && row == rows - 1);
+            cells.push_back(QString::number(row + 1));
+            cells.push_back(changed ? QString() : QStringLiteral("%1.5").arg(row));
+        }
+        Answer({"ID", "AMT"}, cells);
+    };
+    answer(-1);
+    Store.SetActive(true);
+    answer(300);
+    Store.Refetch();
+    ASSERT_EQ(Store.GetRecordCount(), rows);
+    for (int row : {0, 255, 256, 299, 301, 511, 512, 698})
+        EXPECT_EQ(Store.GetAsCurrency(2, row), Currency::FromTicks(row * 10000LL + 5000)) << row;
+    EXPECT_TRUE(Store.IsNull(2, 300));
+    EXPECT_TRUE(Store.IsNull(2, rows - 1));
+    EXPECT_EQ(Store.GetItem(0, rows - 1), QString::number(rows));
+}
+
 TEST_F(StoreTest, RowIDsAreStableAndCopiesShareThem)
 {
     Fill();

@@ -175,6 +175,38 @@ TEST_F(LineKeyTest, ARowOfAnotherStoreFindsItsLineByValueNotByText)
                 << pass << ' ' << row;
 }
 
+TEST_F(LineKeyTest, RowsOfAnotherStoreFoundAtOnceAreThoseFoundOneByOne)
+{
+    for (int line = 0; line < 30; ++line)
+        Add(QString::number(line + 1), QString::number(line % 3), QStringLiteral("01%1").arg(line % 5, 2, 10, QLatin1Char('0')),
+            QString::number(200 + line));
+    Add(QStringLiteral("31"), QStringLiteral("0"), QStringLiteral("0100"), QStringLiteral("200"));   // line 0's key again
+    const QStringList fields = Budget_dm::ExpandFieldList(QStringLiteral("#EXPENSE_LINE"));
+    const std::vector<int> columns{2, 1, 0};
+    // Fewer rows than are looked up ahead, and many more.
+    for (int count : {0, 3, 40}) {
+        TNDataStore documents;
+        documents.FieldData().Add(QStringLiteral("KESR_CODE"), dtString, 10);
+        documents.FieldData().Add(QStringLiteral("KFSR_CODE"), dtString, 10);
+        documents.FieldData().Add(QStringLiteral("RECIPIENT_ID"), dtString, 10);
+        documents.Open();
+        for (int row = 0; row < count; ++row) {
+            const int line = (row * 7) % 35;   // past 29: no line
+            documents.AddRow(TNRow{QString::number(200 + line),
+                                   row % 2 ? QStringLiteral("10%1").arg(line % 5) : QStringLiteral("01%1").arg(line % 5, 2, 10, QLatin1Char('0')),
+                                   row % 4 == 1 ? QStringLiteral("0%1").arg(line % 3) : QString::number(line % 3)});
+        }
+        std::vector<int> found{7, 7};
+        TLineKeyIndex::Instance().FindRows(&store, fields, &documents, columns, found);
+        ASSERT_EQ(found.size(), size_t(count));
+        for (int row = 0; row < count; ++row) {
+            const int line = (row * 7) % 35;
+            EXPECT_EQ(found[size_t(row)], line < 30 ? line : -1) << count << ' ' << row;
+            EXPECT_EQ(found[size_t(row)], TLineKeyIndex::Instance().FindRow(&store, fields, &documents, columns, row));
+        }
+    }
+}
+
 TEST_F(LineKeyTest, CopiedStoreKeepsItsOwnIndex)
 {
     Add(QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0102"), QString());
