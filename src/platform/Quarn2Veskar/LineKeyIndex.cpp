@@ -265,27 +265,33 @@ void TLineKeyIndex::FindRows(TNDataStore* store, const QStringList& fields, cons
     ViewsInto(source, sourceFields, FSourceViews);
     ViewsInto(store, index.FieldIndexes, FViews);
 
-    // Pipelined: a row's first record of its hash is found, and that record's
-    // cells asked of memory, Ahead rows before the row is compared with it, so
-    // that the waits for the records of several rows overlap.
-    constexpr size_t Ahead = 8;
+    // Pipelined, so that the waits for memory of several rows overlap: a row's
+    // key is read and its slot of the table asked for; Ahead rows later the
+    // slot gives the first record of the hash, whose cells are asked for; Ahead
+    // rows later still the row is compared with that record.
+    constexpr size_t Ahead = 6;
+    constexpr size_t InFlight = 2 * Ahead + 1;
     struct TPending
     {
         TKey Key;
         size_t Hash = 0;
         int Candidate = -1;
     };
-    std::array<TPending, Ahead> pending;
-    auto begin = [&](size_t row) {
-        TPending& p = pending[row % Ahead];
+    std::array<TPending, InFlight> pending;
+    auto read = [&](size_t row) {
+        TPending& p = pending[row % InFlight];
         ReadKey(source, FSourceViews, int(row), p.Key);
         p.Hash = HashOf(p.Key);
-        p.Candidate = FirstOf(index, p.Hash);
+        index.First.Prefetch(p.Hash);
+    };
+    auto find = [&](size_t row) {
+        TPending& p = pending[row % InFlight];
+        p.Candidate = index.First.Find(p.Hash, index.RecordHashes);
         if (p.Candidate >= 0)
             PrefetchRecord(index, p.Candidate);
     };
-    auto finish = [&](size_t row) {
-        TPending& p = pending[row % Ahead];
+    auto compare = [&](size_t row) {
+        TPending& p = pending[row % InFlight];
         if (p.Candidate < 0)
             return;
         // The probe's parts stay where they are: a swap moves the buffers only.
@@ -298,13 +304,14 @@ void TLineKeyIndex::FindRows(TNDataStore* store, const QStringList& fields, cons
     };
     try {
         const size_t rows = records.size();
-        for (size_t row = 0; row < rows; ++row) {
-            begin(row);
-            if (row + 1 >= Ahead)
-                finish(row + 1 - Ahead);
+        for (size_t row = 0; row < rows + 2 * Ahead; ++row) {
+            if (row < rows)
+                read(row);
+            if (row >= Ahead && row - Ahead < rows)
+                find(row - Ahead);
+            if (row >= 2 * Ahead)
+                compare(row - 2 * Ahead);
         }
-        for (size_t row = rows >= Ahead ? rows + 1 - Ahead : 0; row < rows; ++row)
-            finish(row);
     } catch (...) {
         FProbeSource = nullptr;
         throw;
@@ -351,13 +358,8 @@ int TLineKeyIndex::Lookup(TIndex& index)
 
 int TLineKeyIndex::Probe(const TIndex& index, size_t probeHash)
 {
-    const int first = FirstOf(index, probeHash);
+    const int first = index.First.Find(probeHash, index.RecordHashes);
     return first < 0 ? -1 : Scan(index, probeHash, first);
-}
-
-int TLineKeyIndex::FirstOf(const TIndex& index, size_t hash)
-{
-    return index.First.value(hash) - 1;
 }
 
 int TLineKeyIndex::Scan(const TIndex& index, size_t probeHash, int first)
@@ -465,14 +467,23 @@ void TLineKeyIndex::Bring(TIndex& index)
 
 void TLineKeyIndex::Rebuild(TIndex& index)
 {
-    index.First.clear();
-    index.RecordHashes.clear();
     const int count = index.Store->GetRecordCount();
-    index.First.reserve(count);
+    index.RecordHashes.clear();
     index.RecordHashes.reserve(size_t(count));
     ViewsInto(index.Store, index.FieldIndexes, FViews);
-    for (int record = 0; record < count; ++record)
-        Append(index, FViews, record);
+    for (int record = 0; record < count; ++record) {
+        ReadKey(index.Store, FViews, record, FScratch);
+        index.RecordHashes.push_back(HashOf(FScratch));
+    }
+    // Filed in a second pass, each slot asked of memory a few records ahead.
+    constexpr int Ahead = 8;
+    index.First.Reset(size_t(count));
+    for (int record = 0; record < count; ++record) {
+        if (record + Ahead < count)
+            index.First.Prefetch(index.RecordHashes[size_t(record + Ahead)]);
+        index.First.Add(record, index.RecordHashes);
+    }
+    index.LastRowID = count > 0 ? index.Store->GetRowID(count - 1) : 0;
     index.Stamps = StampsOf(index);
     index.Valid = true;
 }
@@ -480,10 +491,71 @@ void TLineKeyIndex::Rebuild(TIndex& index)
 void TLineKeyIndex::Append(TIndex& index, const TColumns& columns, int record)
 {
     ReadKey(index.Store, columns, record, FScratch);
-    const size_t hash = HashOf(FScratch);
-    // One probe of the table: a new entry starts at 0, "none yet".
-    if (int& first = index.First[hash]; first == 0)
-        first = record + 1;
-    index.RecordHashes.push_back(hash);
+    index.RecordHashes.push_back(HashOf(FScratch));
+    index.First.Add(record, index.RecordHashes);
     index.LastRowID = index.Store->GetRowID(record);
+}
+
+// ---- TFirstRecords -------------------------------------------------------------------
+
+void TLineKeyIndex::TFirstRecords::Reset(size_t count)
+{
+    // At most half the slots in use: probes stay short.
+    int bits = 4;
+    while ((size_t(1) << bits) < 2 * count)
+        ++bits;
+    FSlots.assign(size_t(1) << bits, TSlot());
+    FShift = 64 - bits;
+    FCount = 0;
+}
+
+void TLineKeyIndex::TFirstRecords::Add(int record, const std::vector<size_t>& hashes)
+{
+    if (2 * (FCount + 1) > FSlots.size())
+        Grow(hashes);
+    const size_t hash = hashes[size_t(record)];
+    const quint32 tag = quint32(hash);
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = SlotOf(hash);; i = (i + 1) & mask) {
+        TSlot& slot = FSlots[i];
+        if (slot.Record < 0) {
+            slot = {tag, record};
+            ++FCount;
+            return;
+        }
+        if (slot.Tag == tag && hashes[size_t(slot.Record)] == hash)
+            return;   // the first record of the hash stays
+    }
+}
+
+int TLineKeyIndex::TFirstRecords::Find(size_t hash, const std::vector<size_t>& hashes) const
+{
+    if (FSlots.empty())
+        return -1;
+    const quint32 tag = quint32(hash);
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = SlotOf(hash);; i = (i + 1) & mask) {
+        const TSlot& slot = FSlots[i];
+        if (slot.Record < 0)
+            return -1;
+        if (slot.Tag == tag && hashes[size_t(slot.Record)] == hash)
+            return slot.Record;
+    }
+}
+
+void TLineKeyIndex::TFirstRecords::Grow(const std::vector<size_t>& hashes)
+{
+    std::vector<TSlot> old;
+    old.swap(FSlots);
+    Reset(std::max<size_t>(2 * FCount, 8));
+    const size_t mask = FSlots.size() - 1;
+    for (const TSlot& slot : old) {
+        if (slot.Record < 0)
+            continue;
+        size_t i = SlotOf(hashes[size_t(slot.Record)]);
+        while (FSlots[i].Record >= 0)
+            i = (i + 1) & mask;
+        FSlots[i] = slot;
+        ++FCount;
+    }
 }

@@ -81,13 +81,44 @@ public:
     using TKey = std::vector<TPart>;
 
 private:
+    // Key hash -> the first record with it, by open addressing: a slot holds
+    // part of the hash and the record, the record's whole hash is in
+    // hashes, so most lookups read one slot.
+    class TFirstRecords
+    {
+    public:
+        // Empties the table, with room for count hashes.
+        void Reset(size_t count);
+        // Files record under its hash (hashes[record]) unless one is filed already.
+        void Add(int record, const std::vector<size_t>& hashes);
+        int Find(size_t hash, const std::vector<size_t>& hashes) const;
+        void Prefetch(size_t hash) const
+        {
+            if (!FSlots.empty())
+                __builtin_prefetch(FSlots.data() + SlotOf(hash));
+        }
+
+    private:
+        struct TSlot
+        {
+            quint32 Tag = 0;
+            qint32 Record = -1;
+        };
+        size_t SlotOf(size_t hash) const { return size_t((quint64(hash) * 0x9e3779b97f4a7c15ULL) >> FShift); }
+        void Grow(const std::vector<size_t>& hashes);
+
+        std::vector<TSlot> FSlots;
+        int FShift = 63;
+        size_t FCount = 0;
+    };
+
     struct TIndex
     {
         TNDataStore* Store = nullptr;
         QStringList Fields;
         std::vector<int> FieldIndexes;
         std::vector<quint64> Stamps;        // of the key fields, when last brought up to date
-        QHash<size_t, int> First;           // key hash -> 1 + the first record with it
+        TFirstRecords First;
         std::vector<size_t> RecordHashes;   // per indexed record
         qint64 LastRowID = 0;
         bool Valid = false;
@@ -118,8 +149,6 @@ private:
     int Lookup(TIndex& index);
     // The same in an index in step, FViews holding the store's key columns.
     int Probe(const TIndex& index, size_t probeHash);
-    // The first record with the hash; -1 when none.
-    static int FirstOf(const TIndex& index, size_t hash);
     // From first, the first record of the hash whose key is FProbe.
     int Scan(const TIndex& index, size_t probeHash, int first);
     // Asks memory for what comparing the record with a probe reads.

@@ -205,6 +205,14 @@ TEST_F(LineKeyTest, RowsOfAnotherStoreFoundAtOnceAreThoseFoundOneByOne)
             EXPECT_EQ(found[size_t(row)], TLineKeyIndex::Instance().FindRow(&store, fields, &documents, columns, row));
         }
     }
+    // Lines appended after the index was built, many more than it had room for.
+    for (int line = 31; line < 131; ++line)
+        Add(QString::number(line + 1), QStringLiteral("9"), QStringLiteral("0900"), QString::number(line));
+    for (int line : {0, 29, 31, 77, 130})
+        EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=%1,KFSR_CODE=%2,KESR_CODE=%3")
+                             .arg(store.GetItem(1, line), store.GetItem(2, line), store.GetItem(3, line))),
+                  line);
+    EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=9,KFSR_CODE=0900,KESR_CODE=131")), -1);
 }
 
 TEST_F(LineKeyTest, CopiedStoreKeepsItsOwnIndex)
