@@ -1,5 +1,7 @@
-// Code trees: building a tree of 50,000 codes under a 30-position mask, and
-// deleting a group of 5,000 codes (one request, then the tree rebuilt once).
+// Code trees of 10,000, 100,000 and 500,000 codes under a 30-position mask:
+// building the tree, and deleting a group of 5,000 codes from it (one request,
+// then the tree rebuilt once).
+#include "BenchSizes.h"
 #include "Brondal/AppServerConnection.h"
 #include "Brondal/Fields.h"
 #include "Brondal/NDataStore.h"
@@ -21,11 +23,13 @@ public:
     int show(const QString&, int) override { return IDOK; }
 };
 
-// 50,000 codes: 10 sections of 5,000 (the section's own record and 4,999
-// codes spread over 50 subsections, which have no record of their own).
+// Sections of 5,000 codes (the section's own record and 4,999 codes spread
+// over 50 subsections, which have no record of their own).
+constexpr int SectionSize = 5000;
+
 struct TDictionary
 {
-    TDictionary()
+    explicit TDictionary(int codeCount)
     {
         store.SetName(QStringLiteral("KD"));
         store.FieldData().Add(QStringLiteral("ID"), dtLong);
@@ -34,7 +38,7 @@ struct TDictionary
         store.FieldData().Add(QStringLiteral("DESCRIPTION"), dtString, 100);
         store.SetOwner(&module);
         int id = 0;
-        for (int section = 1; section <= 10; ++section) {
+        for (int section = 1; section <= codeCount / SectionSize; ++section) {
             store.AddRow({QString::number(++id), QStringLiteral("1"),
                           QStringLiteral("%1").arg(section, 3, 10, QLatin1Char('0')) + QString(27, QLatin1Char('0')),
                           QStringLiteral("Раздел")});
@@ -50,20 +54,19 @@ struct TDictionary
         cache.AddModule(&module);
         SetCacheManager(&cache);
     }
+    ~TDictionary() { SetCacheManager(nullptr); }
     TStdCachedDM module;
     TNDataStore store;
     TCacheManager cache;
 };
 
-TDictionary& Dictionary()
-{
-    static TDictionary* dictionary = new TDictionary;
-    return *dictionary;
-}
+BenchSizes::TKeptAtSize<TDictionary> g_Dictionary([](int codeCount) {
+    return std::make_shared<TDictionary>(codeCount);
+});
 
-TfrmStdStringCodeTree* NewTree()
+TfrmStdStringCodeTree* NewTree(int codeCount)
 {
-    Dictionary();
+    g_Dictionary.Get(codeCount);
     auto* tree = Create<TfrmStdStringCodeTree>(nullptr);
     tree->cdsCODE->SetSize(30);
     tree->Init(QStringLiteral("KD"), nullptr, QStringLiteral("CAPTION=Коды"), 0);
@@ -71,22 +74,23 @@ TfrmStdStringCodeTree* NewTree()
     return tree;
 }
 
-void BM_CodeTree50000(benchmark::State& state)
+void BM_CodeTree(benchmark::State& state)
 {
-    TfrmStdStringCodeTree* tree = NewTree();
+    const int codeCount = int(state.range(0));
+    TfrmStdStringCodeTree* tree = NewTree(codeCount);
     for (auto _ : state) {
         tree->RefreshTree();
         benchmark::DoNotOptimize(tree->TreeView->Items()->Count());
     }
     state.counters["nodes"] = tree->TreeView->Items()->Count();
-    state.SetItemsProcessed(state.iterations() * Dictionary().store.GetRecordCount());
+    state.SetItemsProcessed(state.iterations() * codeCount);
     TComponent::Free(tree);
 }
-BENCHMARK(BM_CodeTree50000)->Unit(benchmark::kMillisecond);
+BENCHMARK_AT_SIZES(BM_CodeTree);
 
 void BM_DeleteGroupOf5000(benchmark::State& state)
 {
-    TfrmStdStringCodeTree* tree = NewTree();
+    TfrmStdStringCodeTree* tree = NewTree(int(state.range(0)));
     EmulatedServer server;
     Servintf::SetConnection(&server);
     TOkBox ok;
@@ -106,7 +110,7 @@ void BM_DeleteGroupOf5000(benchmark::State& state)
     Servintf::SetConnection(nullptr);
     TComponent::Free(tree);
 }
-BENCHMARK(BM_DeleteGroupOf5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_AT_SIZES(BM_DeleteGroupOf5000);
 
 } // namespace
 
@@ -117,5 +121,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_Dictionary.Reset();
     return 0;
 }

@@ -1,6 +1,8 @@
-// The estimates tree over 20,000 estimates five levels deep: RefreshTree (with
-// and without the fetch), Visible and Enabled over every row, a filter change
-// from the panel, and a check click (which touches one node of the model).
+// The estimates tree over 10,000, 100,000 and 500,000 estimates, twelve under
+// each: RefreshTree (with and without the fetch), Visible and Enabled over
+// every row, the nodes' protection, a filter change from the panel, and a
+// check click (which touches one node of the model).
+#include "BenchSizes.h"
 #include "LineFrameBenchData.h"
 
 #include "Brondal/NDataStore.h"
@@ -12,22 +14,17 @@
 
 namespace {
 
-constexpr int EstimateCount = 20000;
-constexpr int Fanout = 12; // 12 roots, 12 children each: five levels
+constexpr int Fanout = 12; // 12 roots, 12 children each
 
-TEstTreeFrame* Frame = nullptr;
-
-void FillServer(EmulatedServer& server)
+void FillServer(EmulatedServer& server, int estimateCount)
 {
-    ExpenseDM->AddEstKind(1, QStringLiteral("ГРБС"));
-    ExpenseDM->AddEstKind(2, QStringLiteral("ПБС"));
     QStringList columns;
     const TNDataStore* store = ExpenseDM->Estimate();
     for (int f = 0; f < store->FieldCount(); ++f)
         columns << store->FieldData().Items(f).Name();
     TEmulatedTable& table = server.AddTable(QStringLiteral("ESTIMATE"), columns);
-    table.Reserve(EstimateCount);
-    for (int id = 1; id <= EstimateCount; ++id) {
+    table.Reserve(estimateCount);
+    for (int id = 1; id <= estimateCount; ++id) {
         QStringList row;
         for (const QString& column : columns) {
             if (column == QLatin1String("ID"))
@@ -35,7 +32,7 @@ void FillServer(EmulatedServer& server)
             else if (column == QLatin1String("PARENT_ID"))
                 row << QString::number(id <= Fanout ? 0 : (id - 1) / Fanout);
             else if (column == QLatin1String("CAPTION"))
-                row << QStringLiteral("Бланк расходов №%1").arg((id * 7919) % EstimateCount);
+                row << QStringLiteral("Бланк расходов №%1").arg((id * 7919) % estimateCount);
             else if (column == QLatin1String("BUDGET_ID") || column == QLatin1String("VERSION"))
                 row << QStringLiteral("1");
             else if (column == QLatin1String("ESTKIND_ID"))
@@ -51,17 +48,30 @@ void FillServer(EmulatedServer& server)
     }
 }
 
+// The tree over the estimates filled for a size, refreshed as made.
+BenchSizes::TKeptAtSize<TEstTreeFrame> g_Frame([](int estimateCount) {
+    FillServer(TTestHost::Current()->Server(), estimateCount);
+    std::shared_ptr<TEstTreeFrame> frame(Create<TEstTreeFrame>(nullptr), &TComponent::Free);
+    frame->Init(nullptr, QStringLiteral("MULTISELECT=1"), 1);
+    frame->RefreshTree(1, true);
+    return frame;
+});
+
+TEstTreeFrame* Frame(int estimateCount) { return g_Frame.Get(estimateCount); }
+
 void BM_RefreshTree(benchmark::State& state)
 {
-    const bool refetch = state.range(0) != 0;
+    TEstTreeFrame* frame = Frame(int(state.range(0)));
+    const bool refetch = state.range(1) != 0;
     for (auto _ : state)
-        Frame->RefreshTree(1, refetch);
-    state.counters["nodes"] = Frame->Tree->Items()->Count();
+        frame->RefreshTree(1, refetch);
+    state.counters["nodes"] = frame->Tree->Items()->Count();
 }
-BENCHMARK(BM_RefreshTree)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_AT_SIZES(BM_RefreshTree, {1, 0});
 
 void BM_VisibleEnabled(benchmark::State& state)
 {
+    Frame(int(state.range(0)));
     TNDataStore* store = ExpenseDM->Estimate();
     const TEstimateFilter filter(
         QStringLiteral("ESTKIND_ID=2,LOWEST,ACTUAL,\"USERFILTER_ORG_ID_LIST=0,5\""), 1, store);
@@ -80,35 +90,38 @@ void BM_VisibleEnabled(benchmark::State& state)
     benchmark::DoNotOptimize(accepted);
     state.counters["rows"] = store->GetRecordCount();
 }
-BENCHMARK(BM_VisibleEnabled)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_AT_SIZES(BM_VisibleEnabled);
 
 void BM_SetNodeProtection(benchmark::State& state)
 {
+    TEstTreeFrame* frame = Frame(int(state.range(0)));
     for (auto _ : state)
-        Frame->SetNodeProtection();
+        frame->SetNodeProtection();
 }
-BENCHMARK(BM_SetNodeProtection)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_AT_SIZES(BM_SetNodeProtection);
 
 // The "Актуальные" box clicked: the user filter applied and the tree rebuilt.
 void BM_FilterChange(benchmark::State& state)
 {
+    TEstTreeFrame* frame = Frame(int(state.range(0)));
     bool actual = false;
     for (auto _ : state) {
         actual = !actual;
-        Frame->fltr_Actual->SetChecked(actual);
+        frame->fltr_Actual->SetChecked(actual);
     }
-    Frame->fltr_Actual->SetChecked(false);
+    frame->fltr_Actual->SetChecked(false);
 }
-BENCHMARK(BM_FilterChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_AT_SIZES(BM_FilterChange);
 
 void BM_CheckClick(benchmark::State& state)
 {
-    Frame->RefreshTree(1, false);
-    TTreeNode* node = Frame->Tree->Items()->Item(Frame->Tree->Items()->Count() / 2);
+    TEstTreeFrame* frame = Frame(int(state.range(0)));
+    frame->RefreshTree(1, false);
+    TTreeNode* node = frame->Tree->Items()->Item(frame->Tree->Items()->Count() / 2);
     for (auto _ : state)
-        Frame->Tree->model()->setData(Frame->Tree->IndexOf(node), Qt::Checked, Qt::CheckStateRole);
+        frame->Tree->model()->setData(frame->Tree->IndexOf(node), Qt::Checked, Qt::CheckStateRole);
 }
-BENCHMARK(BM_CheckClick)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_CheckClick)->Arg(BenchSizes::Medium)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 } // namespace
 
@@ -118,14 +131,12 @@ int main(int argc, char** argv)
         argc, argv,
         [](TTestHost& host) {
             ExpenseDM->Reset();
+            ExpenseDM->AddEstKind(1, QStringLiteral("ГРБС"));
+            ExpenseDM->AddEstKind(2, QStringLiteral("ПБС"));
             host.SysDMFixture().SetBudgetID(1);
-            FillServer(host.Server());
-            Frame = Create<TEstTreeFrame>(nullptr);
-            Frame->Init(nullptr, QStringLiteral("MULTISELECT=1"), 1);
-            Frame->RefreshTree(1, true);
         },
         [] {
-            TComponent::Free(Frame);
+            g_Frame.Reset();
             ExpenseDM->Reset();
         });
 }

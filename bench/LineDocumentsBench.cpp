@@ -1,5 +1,7 @@
-// The documents list of a line: the client date filter over 100,000 document
-// rows, and the summary notice's request built from 10,000 selected rows.
+// The documents list of a line: the client date filter over 10,000, 100,000
+// and 500,000 document rows, and the summary notice's request built from as
+// many selected rows.
+#include "BenchSizes.h"
 #include "LineFrameBenchData.h"
 
 #include "Brondal/DateEdit.h"
@@ -15,29 +17,47 @@
 
 namespace {
 
-TfrmLineDocumentStdList* Form = nullptr;
+// The list over rowCount document rows a day apart, read as opened.
+BenchSizes::TKeptAtSize<TfrmLineDocumentStdList> g_Form([](int rowCount) {
+    QString rows;
+    rows.reserve(qsizetype(rowCount) * 120);
+    const TDateTime start = EncodeDate(2024, 1, 1);
+    for (int i = 0; i < rowCount; ++i)
+        rows += QStringLiteral("<ROW ID=\"%1\" DOCUMENT_ID=\"%1\" DOCUMENTCLASS_ID=\"14\" DISPSTATUS_ID=\"10\" "
+                               "DOC_DATE=\"%2\" AMOUNT=\"%3\" LINES_AMOUNT=\"%3\"/>")
+                    .arg(QString::number(i + 1), DateTimeToStoreStr(TDateTime(start.Days() + i % 365)),
+                         QString::number(i % 1000));
+    TTestHost::Current()->Server().LoadProviders(QStringLiteral("<PROVIDERS><PROVIDER NAME=\"EXPBLINESDOCS\">") + rows
+                                                 + QStringLiteral("</PROVIDER></PROVIDERS>"));
+    std::shared_ptr<TfrmLineDocumentStdList> form(Create<TfrmLineDocumentStdList>(nullptr), &TComponent::Free);
+    form->Init(QStringLiteral("LINEDOCS"), nullptr, QStringLiteral("PROVIDER=EXPBLINESDOCS,PARENT_DOC=1"), false);
+    form->RefreshList(false);
+    return form;
+});
 
-void BM_DateFilter100k(benchmark::State& state)
+void BM_DateFilter(benchmark::State& state)
 {
+    TfrmLineDocumentStdList* form = g_Form.Get(int(state.range(0)));
     const TDateTime from = EncodeDate(2024, 3, 1);
     const TDateTime to = EncodeDate(2024, 6, 30);
     for (auto _ : state) {
-        Form->edtDateFrom->SetDate(from);
-        Form->edtDateTo->SetDate(to);
-        Form->cds->SetFiltered(false);
-        Form->cds->SetFiltered(true);
-        benchmark::DoNotOptimize(Form->cds->RecordCount());
+        form->edtDateFrom->SetDate(from);
+        form->edtDateTo->SetDate(to);
+        form->cds->SetFiltered(false);
+        form->cds->SetFiltered(true);
+        benchmark::DoNotOptimize(form->cds->RecordCount());
     }
+    state.counters["shown"] = form->cds->RecordCount();
 }
-BENCHMARK(BM_DateFilter100k)->Unit(benchmark::kMillisecond);
+BENCHMARK_AT_SIZES(BM_DateFilter);
 
-void BM_SummaryRequest10k(benchmark::State& state)
+void BM_SummaryRequest(benchmark::State& state)
 {
     TNDataStore store;
     for (const char* name : {"ID", "DOCUMENT_ID", "DOCUMENTCLASS_ID", "DISPSTATUS_ID"})
         store.FieldData().Add(QString::fromLatin1(name), dtLong);
     store.Open();
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < state.range(0); ++i)
         store.AddRow(TNRow{QString::number(i + 1), QString::number(i / 2 + 1), QStringLiteral("31"), QStringLiteral("10")});
     TNDataSet dataSet;
     dataSet.SetDataStore(&store);
@@ -52,7 +72,7 @@ void BM_SummaryRequest10k(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(action.BuildRequest().attribute(QStringLiteral("parentalIDs")).size());
 }
-BENCHMARK(BM_SummaryRequest10k)->Unit(benchmark::kMillisecond);
+BENCHMARK_AT_SIZES(BM_SummaryRequest);
 
 } // namespace
 
@@ -60,20 +80,6 @@ int main(int argc, char** argv)
 {
     return LineFrameBench::Run(
         argc, argv,
-        [](TTestHost& host) {
-            QString rows;
-            rows.reserve(100000 * 120);
-            const TDateTime start = EncodeDate(2024, 1, 1);
-            for (int i = 0; i < 100000; ++i)
-                rows += QStringLiteral("<ROW ID=\"%1\" DOCUMENT_ID=\"%1\" DOCUMENTCLASS_ID=\"14\" DISPSTATUS_ID=\"10\" "
-                                       "DOC_DATE=\"%2\" AMOUNT=\"%3\" LINES_AMOUNT=\"%3\"/>")
-                            .arg(QString::number(i + 1), DateTimeToStoreStr(TDateTime(start.Days() + i % 365)),
-                                 QString::number(i % 1000));
-            host.Server().LoadProviders(QStringLiteral("<PROVIDERS><PROVIDER NAME=\"EXPBLINESDOCS\">") + rows
-                                        + QStringLiteral("</PROVIDER></PROVIDERS>"));
-            Form = Create<TfrmLineDocumentStdList>(nullptr);
-            Form->Init(QStringLiteral("LINEDOCS"), nullptr, QStringLiteral("PROVIDER=EXPBLINESDOCS,PARENT_DOC=1"), false);
-            Form->RefreshList(false);
-        },
-        [] { TComponent::Free(Form); });
+        [](TTestHost&) {},
+        [] { g_Form.Reset(); });
 }

@@ -3,6 +3,7 @@
 // templates a benchmark measures, the amounts of generated line n, frames set
 // up as the host does it, and the program's run on a test host.
 
+#include "BenchSizes.h"
 #include "Quarn2Veskar/Budget_dm.h"
 #include "Quarn2Veskar/Expense_dm.h"
 #include "budget_lines/ExpBudgetLine_Frame.h"
@@ -86,6 +87,19 @@ inline TFramePtr NewFrame(TEditMode mode)
     frame->Init(nullptr, mode, nullptr, false, {}, {}, {}, {}, false, QString(), {}, fvtNon, false, nullptr, {}, {});
     frame->ApplyProfile();
     return frame;
+}
+
+// Frames over the server's lines as fill makes them for the size a benchmark
+// asks, each loaded as made.
+inline BenchSizes::TKeptAtSize<TLineFrame> LoadedFrames(std::function<void(EmulatedServer&, int lineCount)> fill,
+                                                        TEditMode mode = emNone)
+{
+    return BenchSizes::TKeptAtSize<TLineFrame>([fill = std::move(fill), mode](int lineCount) {
+        fill(TTestHost::Current()->Server(), lineCount);
+        TFramePtr frame = NewFrame(mode);
+        frame->RefreshData(EstimateID, true);
+        return std::shared_ptr<TLineFrame>(frame.release(), TFrameDeleter());
+    });
 }
 
 // The program's main: a test host that setUp fills, the benchmarks, then

@@ -1,5 +1,5 @@
-// The all-lines control actions of the lines grid over 100,000 saved lines in
-// emNone: the expenditure-obligation control (one TASK batch, then every line
+// The all-lines control actions of the lines grid over 10,000, 100,000 and
+// 500,000 saved lines in emNone: the expenditure-obligation control (one TASK batch, then every line
 // written back into the editing and origin stores) and the disabled checks
 // (one request per line, then the lines written back). The dialogs are worked
 // by the test host's modal runner, as a user leaves them with OK.
@@ -13,10 +13,10 @@ using namespace LineFrameBench;
 
 namespace {
 
-void FillServer(EmulatedServer& server)
+void FillServer(EmulatedServer& server, int lineCount)
 {
-    TEmulatedTable& lines = AddLinesTable(server, QStringList{QStringLiteral("DISABLED_CHECKS"), QStringLiteral("DIRECTION_CONTROL"), QStringLiteral("YEAR_AMT")}, LineCount);
-    for (int n = 0; n < LineCount; ++n)
+    TEmulatedTable& lines = AddLinesTable(server, QStringList{QStringLiteral("DISABLED_CHECKS"), QStringLiteral("DIRECTION_CONTROL"), QStringLiteral("YEAR_AMT")}, lineCount);
+    for (int n = 0; n < lineCount; ++n)
         lines.AddRow(LineCells(n, EstimateID) + QStringList{QString::number(n % 4), QString::number(n % 8), YearAmount(n)});
 }
 
@@ -34,19 +34,11 @@ void QueueOk(TTestHost& host, std::function<void(T&)> work)
 
 TTestHost* g_Host = nullptr;
 
-TFramePtr& Frame()
-{
-    static TFramePtr frame;
-    if (!frame) {
-        frame = NewFrame(emNone);
-        frame->RefreshData(EstimateID, true);
-    }
-    return frame;
-}
+BenchSizes::TKeptAtSize<TLineFrame> g_Frame = LoadedFrames(FillServer);
 
 void BM_AllLinesDirectionControl(benchmark::State& state)
 {
-    TLineFrame* frame = Frame().get();
+    TLineFrame* frame = g_Frame.Get(int(state.range(0)));
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
@@ -60,11 +52,11 @@ void BM_AllLinesDirectionControl(benchmark::State& state)
     }
     state.counters["lines"] = frame->EditingStore->GetRecordCount();
 }
-BENCHMARK(BM_AllLinesDirectionControl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_AT_SIZES(BM_AllLinesDirectionControl);
 
 void BM_AllLinesDisabledChecks(benchmark::State& state)
 {
-    TLineFrame* frame = Frame().get();
+    TLineFrame* frame = g_Frame.Get(int(state.range(0)));
     qint64 checks = 0;
     for (auto _ : state) {
         checks = (checks + 1) % 16;
@@ -76,7 +68,7 @@ void BM_AllLinesDisabledChecks(benchmark::State& state)
     }
     state.counters["lines"] = frame->EditingStore->GetRecordCount();
 }
-BENCHMARK(BM_AllLinesDisabledChecks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_AT_SIZES(BM_AllLinesDisabledChecks);
 
 } // namespace
 
@@ -88,7 +80,6 @@ int main(int argc, char** argv)
             g_Host = &host;
             InstallLimitsClient(host);
             host.Server().SetUnknownProvidersEmpty(true);   // no document rows
-            FillServer(host.Server());
         },
-        [] { Frame().reset(); });
+        [] { g_Frame.Reset(); });
 }

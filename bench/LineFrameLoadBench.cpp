@@ -191,17 +191,17 @@ BENCHMARK(BM_RefreshData)
 // The rebuild of the editing store from the stores as last fetched.
 void BM_CancelEditing(benchmark::State& state)
 {
-    const TEditMode mode = TEditMode(state.range(0));
-    EnsureServer(LineCount);
+    const TEditMode mode = TEditMode(state.range(1));
+    EnsureServer(int(state.range(0)));
     TFramePtr frame = NewFrame(mode);
     frame->RefreshData(EstimateID, false);
     for (auto _ : state) {
         frame->CancelEditing(true);
         benchmark::DoNotOptimize(frame->EditingStore->GetRecordCount());
     }
-    state.SetLabel(ModeName(mode));
+    state.SetLabel(std::string(ModeName(mode)) + " " + std::to_string(state.range(0)));
 }
-BENCHMARK(BM_CancelEditing)->Arg(emNone)->Arg(emAss)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_AT_SIZES(BM_CancelEditing, {emNone, emAss});
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The planning reference data module: building its 110 stores and 93 views
 // from the definition, and the host's cache manager reading every store from
-// the emulated server (1,000 rows a store, 110,000 in all).
+// the emulated server (10,000, 100,000 and 500,000 rows in all, shared evenly).
+#include "BenchSizes.h"
 #include "Brondal/AppServerConnection.h"
 #include "Brondal/NDataStore.h"
 #include "Veskar/StdCachedDM.h"
@@ -12,23 +13,27 @@
 
 namespace {
 
-constexpr int RowsPerStore = 1000;
-
-EmulatedServer& Server()
+// The server with rowsPerStore rows in each store's table (filled again when the count changes).
+EmulatedServer& Server(int rowsPerStore)
 {
+    static int filled = 0;
     static EmulatedServer* server = [] {
         auto* s = new EmulatedServer;
         s->On(QStringLiteral("PUBLIC"), QStringLiteral("is_full_planning"),
               [](const IXMLDOMElement&) { return QStringLiteral("<RESULT VALUE=\"1\"/>"); });
+        Servintf::SetConnection(s);
+        return s;
+    }();
+    if (filled != rowsPerStore) {
         TPlanningDM shape;
         for (TNDataStore* store : shape.Stores()) {
             QStringList columns;
             for (int f = 0; f < store->FieldCount(); ++f)
                 columns << store->FieldData().Items(f).Name();
-            TEmulatedTable& table = s->AddTable(store->ProviderName(), columns);
-            table.Reserve(RowsPerStore);
+            TEmulatedTable& table = server->AddTable(store->ProviderName(), columns);
+            table.Reserve(rowsPerStore);
             const int budgetColumn = table.ColumnIndex(QStringLiteral("BUDGET_ID"));
-            for (int r = 0; r < RowsPerStore; ++r) {
+            for (int r = 0; r < rowsPerStore; ++r) {
                 QStringList values;
                 for (int f = 0; f < store->FieldCount(); ++f) {
                     const TNFieldDataItem& item = store->FieldData().Items(f);
@@ -40,9 +45,8 @@ EmulatedServer& Server()
                 table.AddRow(values);
             }
         }
-        Servintf::SetConnection(s);
-        return s;
-    }();
+        filled = rowsPerStore;
+    }
     return *server;
 }
 
@@ -58,7 +62,9 @@ BENCHMARK(BM_BuildPlanningDM)->Unit(benchmark::kMillisecond);
 
 void BM_BuildAndLoadPlanningDM(benchmark::State& state)
 {
-    Server();
+    const int storeCount = int(TPlanningDM().Stores().size());
+    const int rowsPerStore = int(state.range(0)) / storeCount;
+    Server(rowsPerStore);
     for (auto _ : state) {
         TPlanningDM module;
         TCacheManager cache;
@@ -67,9 +73,9 @@ void BM_BuildAndLoadPlanningDM(benchmark::State& state)
         cache.Load();
         benchmark::DoNotOptimize(module.ndsPlDirection->GetRecordCount());
     }
-    state.SetItemsProcessed(state.iterations() * 110 * RowsPerStore);
+    state.SetItemsProcessed(state.iterations() * storeCount * rowsPerStore);
 }
-BENCHMARK(BM_BuildAndLoadPlanningDM)->Unit(benchmark::kMillisecond);
+BENCHMARK_AT_SIZES(BM_BuildAndLoadPlanningDM);
 
 } // namespace
 

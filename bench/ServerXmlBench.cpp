@@ -1,5 +1,6 @@
-// The emulated server's provider read and the DOM's row transfer at the
-// module's budget size: 100,000 lines of 60 fields.
+// The emulated server's provider read and the DOM's row transfer over 10,000,
+// 100,000 and 500,000 lines of 60 fields.
+#include "BenchSizes.h"
 #include "host/server/EmulatedServer.h"
 #include "xml/XmlDom.h"
 
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr int Rows = 100000;
 constexpr int Fields = 60;
 
 QStringList FieldNames()
@@ -18,29 +18,31 @@ QStringList FieldNames()
     return names;
 }
 
-EmulatedServer& Server()
+// The server with rows lines (filled again when the size changes).
+EmulatedServer& Server(int rows)
 {
     static EmulatedServer server;
-    static bool filled = false;
-    if (!filled) {
+    static int filled = 0;
+    if (filled != rows) {
         TEmulatedTable& table = server.AddTable("EXPBUDGETLINES", FieldNames());
-        table.Reserve(Rows);
+        table.Reserve(rows);
         QStringList values;
         for (int f = 0; f < Fields; ++f)
             values << QString();
-        for (int r = 0; r < Rows; ++r) {
+        for (int r = 0; r < rows; ++r) {
             for (int f = 0; f < Fields; ++f)
                 values[f] = QString::number(qint64(r) * Fields + f);
             table.AddRow(values);
         }
-        filled = true;
+        filled = rows;
     }
     return server;
 }
 
 void BM_ProviderReadAll(benchmark::State& state)
 {
-    EmulatedServer& server = Server();
+    const int rows = int(state.range(0));
+    EmulatedServer& server = Server(rows);
     TProviderRequest request;
     request.ProviderName = "EXPBUDGETLINES";
     request.Fields = FieldNames();
@@ -48,13 +50,14 @@ void BM_ProviderReadAll(benchmark::State& state)
         TProviderPacket packet = server.ReadProvider(request);
         benchmark::DoNotOptimize(packet.Columns.data());
     }
-    state.SetItemsProcessed(state.iterations() * Rows * Fields);
+    state.SetItemsProcessed(state.iterations() * rows * Fields);
 }
-BENCHMARK(BM_ProviderReadAll)->Unit(benchmark::kMillisecond);
+BENCHMARK_AT_SIZES(BM_ProviderReadAll);
 
 void BM_ProviderReadFiltered(benchmark::State& state)
 {
-    EmulatedServer& server = Server();
+    const int rows = int(state.range(0));
+    EmulatedServer& server = Server(rows);
     TProviderRequest request;
     request.ProviderName = "EXPBUDGETLINES";
     request.Params = {{"FIELD_1_LIST", "1,61,121,6000001"}};
@@ -62,9 +65,9 @@ void BM_ProviderReadFiltered(benchmark::State& state)
         TProviderPacket packet = server.ReadProvider(request);
         benchmark::DoNotOptimize(packet.Columns.data());
     }
-    state.SetItemsProcessed(state.iterations() * Rows);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_ProviderReadFiltered)->Unit(benchmark::kMillisecond);
+BENCHMARK_AT_SIZES(BM_ProviderReadFiltered);
 
 // Rows written as elements of one attribute per field, serialised, and parsed back.
 void BM_XmlRowsWriteSerialiseLoad(benchmark::State& state)
@@ -85,7 +88,7 @@ void BM_XmlRowsWriteSerialiseLoad(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * rows * Fields);
 }
-BENCHMARK(BM_XmlRowsWriteSerialiseLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_AT_SIZES(BM_XmlRowsWriteSerialiseLoad);
 
 IXMLDOMDocument RowsDocument(int rows)
 {
@@ -106,7 +109,7 @@ void BM_XmlRowsWrite(benchmark::State& state)
         benchmark::DoNotOptimize(RowsDocument(int(state.range(0))));
     state.SetItemsProcessed(state.iterations() * state.range(0) * Fields);
 }
-BENCHMARK(BM_XmlRowsWrite)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_AT_SIZES(BM_XmlRowsWrite);
 
 void BM_XmlSerialise(benchmark::State& state)
 {
@@ -115,7 +118,7 @@ void BM_XmlSerialise(benchmark::State& state)
         benchmark::DoNotOptimize(doc.xml());
     state.SetItemsProcessed(state.iterations() * state.range(0) * Fields);
 }
-BENCHMARK(BM_XmlSerialise)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_AT_SIZES(BM_XmlSerialise);
 
 void BM_XmlLoad(benchmark::State& state)
 {
@@ -126,7 +129,7 @@ void BM_XmlLoad(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * Fields);
 }
-BENCHMARK(BM_XmlLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_AT_SIZES(BM_XmlLoad);
 
 // Reading every attribute of every row back as text.
 void BM_XmlReadAttributes(benchmark::State& state)
@@ -141,7 +144,7 @@ void BM_XmlReadAttributes(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * Fields);
 }
-BENCHMARK(BM_XmlReadAttributes)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_AT_SIZES(BM_XmlReadAttributes);
 
 } // namespace
 
