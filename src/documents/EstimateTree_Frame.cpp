@@ -24,7 +24,6 @@
 
 #include <QHash>
 #include <QScopedValueRollback>
-#include <QSet>
 
 // ---- TEstimateNode ----
 
@@ -326,6 +325,8 @@ void TEstTreeFrame::RefreshTree(qint64 Budget_id, bool RefetchData)
         cdsEstTree->DisableControls();
         try {
             nodes.reserve(size_t(cdsEstTree->RecordCount()));
+            order.reserve(nodes.capacity());
+            byID.reserve(qsizetype(nodes.capacity()));
             for (cdsEstTree->First(); !cdsEstTree->Eof(); cdsEstTree->Next()) {
                 if (access->AsLargeInt() <= 0)
                     continue;
@@ -351,14 +352,15 @@ void TEstTreeFrame::RefreshTree(qint64 Budget_id, bool RefetchData)
     items->BeginUpdate();
     try {
         items->Clear();
-        QSet<qint64> used;
+        // Only the first node of an ID is added: used by its place in order.
+        std::vector<bool> used(order.size());
         // Parents first; a parent that has no access or is filtered out leaves
         // its children at the root level.
         std::function<TEstimateNode*(size_t)> addNodeWithParents = [&](size_t index) {
             TEstimateNode* node = order[index];
-            if (used.contains(node->ID))
+            if (used[index])
                 return node;
-            used.insert(node->ID);
+            used[index] = true;
             TEstimateNode* parent = nullptr;
             if (auto it = byID.constFind(node->Parent_id()); it != byID.constEnd())
                 parent = addNodeWithParents(it.value());
@@ -424,8 +426,12 @@ QString TEstTreeFrame::GetProcessorName() const
 
 bool TEstTreeFrame::CanSelect(TEstimateNode* Node)
 {
+    return CanSelect(Node, cdsEstTree->DataStore()->IndexDefs().FindKey(QStringLiteral("ID")));
+}
+
+bool TEstTreeFrame::CanSelect(TEstimateNode* Node, TNIndexDef* index)
+{
     TNDataStore* store = cdsEstTree->DataStore();
-    TNIndexDef* index = store->IndexDefs().FindKey(QStringLiteral("ID"));
     const int position = index->FindByKey(QString::number(Node->ID));
     if (position < 0)
         return false;
@@ -436,9 +442,10 @@ bool TEstTreeFrame::CanSelect(TEstimateNode* Node)
 
 void TEstTreeFrame::SetNodeProtection()
 {
+    TNIndexDef* index = cdsEstTree->DataStore()->IndexDefs().FindKey(QStringLiteral("ID"));
     for (TTreeNode* node : *Tree->Items()) {
         auto* estimate = static_cast<TEstimateNode*>(node);
-        estimate->SetCanSelect(CanSelect(estimate));
+        estimate->SetCanSelect(CanSelect(estimate, index));
     }
     FLastCanSelectEstimateID = -1; // the answers may have changed
 }

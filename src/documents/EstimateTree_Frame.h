@@ -23,6 +23,7 @@ class TEstimateFilter;
 class TField;
 class TNDataSet;
 class TNDataStore;
+class TNIndexDef;
 class TPopupMenu;
 class TStringList;
 
@@ -243,6 +244,7 @@ private:
     void BindFilterControls();
     void LoadNodeAttributes(TEstimateNode* Node);
     bool CanSelect(TEstimateNode* Node);
+    bool CanSelect(TEstimateNode* Node, TNIndexDef* index);   // the store's index on ID, found once per walk
     bool PerformAccess(TEstimateNode* Node);
     QString GetProcessorName() const;
     // After a move or copy: the server's tree, the parent open, the estimate selected.

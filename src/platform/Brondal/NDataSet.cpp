@@ -4,12 +4,19 @@
 #include <utility>
 
 namespace {
+// Field lists are split once per text: lookup fields and finds ask for every row.
 QStringList SplitNames(const QString& names)
 {
+    static QHash<QString, QStringList> split;
+    if (const auto it = split.constFind(names); it != split.constEnd())
+        return it.value();
     QStringList out;
     for (const QString& part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (!part.trimmed().isEmpty())
             out << part.trimmed();
+    if (split.size() >= 256)   // the texts are the program's own; a bound all the same
+        split.clear();
+    split.insert(names, out);
     return out;
 }
 
@@ -107,7 +114,7 @@ void TNDataSet::DataStoreDestroyed(TNDataStore* store)
         FView.clear();
         ViewChanged();
         FCurrent = -1;
-        FCalcCache.clear();
+        FCalcRecord = -1;
     }
     FStore = nullptr;
     NotifyReset();
@@ -188,7 +195,7 @@ void TNDataSet::FieldRemoved(TField* field)
 void TNDataSet::FieldPropertiesChanged()
 {
     ResolveColumns();
-    FCalcCache.clear();
+    FCalcRecord = -1;
     FBufferCalcValid = false;
     NotifyObservers([this](IDataSetObserver* o) { o->DataSetFieldsChanged(this); });
 }
@@ -261,7 +268,7 @@ void TNDataSet::RebuildView(qint64 keepRowID, int fallbackRow)
 {
     FView.clear();
     ViewChanged();
-    FCalcCache.clear();
+    FCalcRecord = -1;
     FBufferCalcValid = false;
     if (!FStore)
         return;
@@ -361,7 +368,8 @@ qint64 TNDataSet::GetRowID() const
 // Keeps the view in step with one changed record, without a full rebuild.
 void TNDataSet::RowChangedInStore(int record)
 {
-    FCalcCache.erase(record);
+    if (FCalcRecord == record)
+        FCalcRecord = -1;
     const qint64 current = GetRowID();
     const int at = ViewPosOf(record);
     const bool accepted = Accepts(record);
@@ -416,7 +424,7 @@ void TNDataSet::RowDeletedFromStore(int record)
     for (int& r : FView)
         if (r > record)
             --r;
-    FCalcCache.clear();
+    FCalcRecord = -1;
     int row = -1;
     if (FState == dsEdit)
         row = RowOfRowID(FEditRowID);
@@ -523,7 +531,7 @@ void TNDataSet::Close()
     ViewChanged();
     FCurrent = -1;
     FBof = FEof = true;
-    FCalcCache.clear();
+    FCalcRecord = -1;
     NotifyReset();
     NotifyStateChanged();
 }
@@ -887,14 +895,16 @@ const TNDataSet::TCalcValues& TNDataSet::CalcValuesOf(int record) const
         }
         return FBufferCalc;
     }
-    auto it = FCalcCache.find(record);
-    if (it != FCalcCache.end() && it->second.size() == FFields.size())
-        return it->second;
-    TCalcValues values;
+    if (FCalcRecord == record && FCalcValues.size() == FFields.size())
+        return FCalcValues;
+    // Computed into the kept values' room (a handler reading another record
+    // while they are computed gets its own).
+    TCalcValues values = std::move(FCalcValues);
+    FCalcRecord = -1;
     ComputeCalcValues(record, values);
-    if (FCalcCache.size() > 20000)
-        FCalcCache.clear();
-    return FCalcCache[record] = std::move(values);
+    FCalcValues = std::move(values);
+    FCalcRecord = record;
+    return FCalcValues;
 }
 
 void TNDataSet::ComputeCalcValues(int record, TCalcValues& out) const

@@ -293,7 +293,10 @@ private:
     mutable bool FActiveIsBuffer = false;
     mutable TDataSetState FInnerState = dsInactive;   // dsCalcFields / dsFilter while those run
     mutable TCalcValues* FCalcTarget = nullptr;
-    mutable std::unordered_map<int, TCalcValues> FCalcCache;
+    // The calculated and lookup values of the record last asked (a scan asks
+    // each record's once, a grid's paint each row's cell by cell).
+    mutable int FCalcRecord = -1;
+    mutable TCalcValues FCalcValues;
     mutable TCalcValues FBufferCalc;
     mutable bool FBufferCalcValid = false;
 

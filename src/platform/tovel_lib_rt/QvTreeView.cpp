@@ -463,9 +463,15 @@ int TQvTreeView::CompareNodes(TTreeNode* Node1, TTreeNode* Node2)
         OnCompare(this, Node1, Node2, result);
         return result;
     }
-    if (!FSortKeys.empty())
+    if (!FSortKeys.empty() && SiblingCount(Node1) > SmallSiblingCount)
         return SortKeyOf(Node1).compare(SortKeyOf(Node2));
     return FCollator.compare(Node1->Text(), Node2->Text());
+}
+
+int TQvTreeView::SiblingCount(const TTreeNode* Node) const
+{
+    const TTreeNode* parent = Node->Parent();
+    return parent ? parent->Count() : FItems->Root()->Count();
 }
 
 const QCollatorSortKey& TQvTreeView::SortKeyOf(TTreeNode* Node)
@@ -482,10 +488,12 @@ void TQvTreeView::AlphaSort(bool Recurse)
         CustomSort([this](TTreeNode* a, TTreeNode* b) { return CompareNodes(a, b); }, Recurse);
         return;
     }
-    // One collation key per node, so a sort compares keys, not texts.
-    FSortKeys.reserve(size_t(FItems->Count()));
+    // One collation key per node among many siblings, so their sort compares
+    // keys, not texts; a few siblings compare their texts (fewer comparisons
+    // than keys to make).
     for (TTreeNode* node : *FItems)
-        FSortKeys.emplace(node, FCollator.sortKey(node->Text()));
+        if (SiblingCount(node) > SmallSiblingCount)
+            FSortKeys.emplace(node, FCollator.sortKey(node->Text()));
     try {
         FItems->Sort(
             nullptr, [this](TTreeNode* a, TTreeNode* b) { return CompareNodes(a, b); }, Recurse);

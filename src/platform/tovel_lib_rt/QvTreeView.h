@@ -182,6 +182,8 @@ private:
     TCanvas FCanvas;
     QCollator FCollator;
     std::unordered_map<const TTreeNode*, QCollatorSortKey> FSortKeys; // during one sort
+    static constexpr int SmallSiblingCount = 16;
+    int SiblingCount(const TTreeNode* Node) const;
     TSortType FSortType = stNone;
     bool FCheckboxes = false;
     bool FReadOnly = false;
