@@ -773,25 +773,68 @@ void TNDataStore::GetXMLRow(int index, IXMLDOMElement element) const
 }
 
 namespace {
-// Attribute name -> field index, resolved once per element.
-template <class Fn>
-void ForEachFieldAttribute(const TNFieldData& fields, const IXMLDOMElement& element, Fn fn)
+// Attribute name -> field index. Rows of one kind name their attributes
+// alike, so a name that is the one last seen at its place takes that place's
+// field without a look-up: each column's name is looked up once.
+class TAttributeFields
 {
+public:
+    explicit TAttributeFields(const TNFieldData& fields) : FFields(fields) {}
+
+    int IndexOf(size_t place, QByteArrayView name)
+    {
+        if (place < FSeen.size() && QByteArrayView(FSeen[place].Name) == name)
+            return FSeen[place].Field;
+        if (place >= FSeen.size())
+            FSeen.resize(place + 1);
+        FSeen[place] = {name.toByteArray(), FFields.IndexOf(QString::fromUtf8(name))};
+        return FSeen[place].Field;
+    }
+
+private:
+    struct TSeen
+    {
+        QByteArray Name;
+        int Field = -1;
+    };
+    const TNFieldData& FFields;
+    std::vector<TSeen> FSeen;
+};
+
+template <class Fn>
+void ForEachFieldAttribute(TAttributeFields& fields, const IXMLDOMElement& element, Fn fn)
+{
+    size_t place = 0;
     for (XmlAttribute attr : element.attributes()) {
-        const QByteArrayView name = attr.nameUtf8();
-        const int f = fields.IndexOf(QString::fromUtf8(name));
+        const int f = fields.IndexOf(place++, attr.nameUtf8());
         if (f >= 0)
             fn(f, attr);
     }
+}
+
+template <class Fn>
+void ForEachFieldAttribute(const TNFieldData& fields, const IXMLDOMElement& element, Fn fn)
+{
+    TAttributeFields names(fields);
+    ForEachFieldAttribute(names, element, fn);
+}
+
+// The cells of a row element, one per field (a field without attribute stays Null).
+void ReadXMLCells(const TNFieldData& fields, TAttributeFields& names, const IXMLDOMElement& element,
+                  std::vector<TNCell>& cells)
+{
+    cells.assign(size_t(fields.Count()), TNCell());
+    ForEachFieldAttribute(names, element, [&](int f, const XmlAttribute& attr) {
+        ParseInto(fields.Items(f), attr.value(), cells[size_t(f)]);
+    });
 }
 } // namespace
 
 int TNDataStore::AddXMLRow(const IXMLDOMElement& element, bool notify)
 {
-    std::vector<TNCell> cells(FColumns.size());
-    ForEachFieldAttribute(FFieldData, element, [&](int f, const XmlAttribute& attr) {
-        ParseInto(FFieldData.Items(f), attr.value(), cells[size_t(f)]);
-    });
+    TAttributeFields names(FFieldData);
+    std::vector<TNCell> cells;
+    ReadXMLCells(FFieldData, names, element, cells);
     return AddStaged(&cells, notify, nullptr);
 }
 
@@ -826,8 +869,12 @@ void TNDataStore::PutXMLData(const IXMLDOMElement& element)
         for (TNStoreColumn& col : FColumns)
             col.Reserve(qsizetype(expected));
         FBulkLoad = true;
-        for (const IXMLDOMElement& row : element.childElements())
-            AddXMLRow(row, false);
+        TAttributeFields names(FFieldData);
+        std::vector<TNCell> cells;
+        for (const IXMLDOMElement& row : element.childElements()) {
+            ReadXMLCells(FFieldData, names, row, cells);
+            AddStaged(&cells, false, nullptr);
+        }
         FBulkLoad = false;
     });
 }
