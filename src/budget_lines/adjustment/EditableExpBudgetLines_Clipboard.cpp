@@ -114,14 +114,36 @@ QStringList KeyTexts(const Variant& keys)
 
 void TfrEditableExpBudgetLines::InternalPaste(const IXMLDOMElement& Source)
 {
+    // The fields and indexes of the key searches resolve once for the whole paste.
+    FPasteIndexFieldNames = GetIndexFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    FPasteKeyLookups.clear();
+    FPasteLookupsKept = true;
+    auto forget = [this] {
+        FPasteLookupsKept = false;
+        FPasteKeyLookups.clear();
+        FPasteFoundRecord = -1;
+    };
+    try {
+        PasteLines(Source);
+    } catch (...) {
+        forget();
+        throw;
+    }
+    forget();
+}
+
+void TfrEditableExpBudgetLines::PasteLines(const IXMLDOMElement& Source)
+{
     // The whole paste is checked before its first change.
+    const QString keyFields = KeyFields();
     std::vector<IXMLDOMElement> lines;
+    std::vector<int> found;
     for (IXMLDOMNode node = Source.firstChild(); node; node = node.nextSibling()) {
         IXMLDOMElement line(node);
         if (!line)
             throw ENError(QStringLiteral("Вставляемые данные содержат не строку бюджета."), -1);
         CheckRowXML(line, true);
-        const int record = FindKeyRecord(KeyFields(), KeyTexts(GetKeyValues(line)), true);
+        const int record = FindKeyRecord(keyFields, KeyTexts(GetKeyValues(line)), true);
         if (record >= 0) {
             IXMLDOMElement stored = StoredLine(line, record);
             if (StatusOf(stored) > 1)
@@ -131,7 +153,12 @@ void TfrEditableExpBudgetLines::InternalPaste(const IXMLDOMElement& Source)
             CheckRowXML(stored, false);
         }
         lines.push_back(line);
+        found.push_back(record);
     }
+    // Under a unique key a line found now is the one found then: the paste
+    // changes amounts, no key and no deleted mark of a shown line.
+    const TNIndexDef* key = LinesDataStore->IndexDefs().FindKey(keyFields, true, false);
+    const bool keepFound = key && key->Unique();
 
     const TBookmark bookmark = cdsLines->Active() ? cdsLines->Bookmark() : 0;
     FIsPaste = true;
@@ -143,8 +170,11 @@ void TfrEditableExpBudgetLines::InternalPaste(const IXMLDOMElement& Source)
         cdsLines->EnableControls();
     };
     try {
-        for (const IXMLDOMElement& line : lines)
-            InternalPasteLine(line);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            FPasteFoundRecord = keepFound ? found[i] : -1;
+            InternalPasteLine(lines[i]);
+        }
+        FPasteFoundRecord = -1;
         if (bookmark && cdsLines->BookmarkValid(bookmark))
             cdsLines->GotoBookmark(bookmark);
         ClearInvalidLinks();
@@ -160,7 +190,8 @@ void TfrEditableExpBudgetLines::InternalPaste(const IXMLDOMElement& Source)
 int TfrEditableExpBudgetLines::InternalPasteLine(IXMLDOMElement Line)
 {
     Line.removeAttribute(QStringLiteral("ID"));
-    const int record = FindKeyRecord(KeyFields(), KeyTexts(GetKeyValues(Line)), true);
+    const int known = std::exchange(FPasteFoundRecord, -1);
+    const int record = known >= 0 ? known : FindKeyRecord(KeyFields(), KeyTexts(GetKeyValues(Line)), true);
     if (record < 0) {
         NewAction->Update();
         if (!NewAction->Enabled())

@@ -243,6 +243,21 @@ private:
     // The records the running paste made: no lines of the document yet, so
     // their status does not stop a twin further on in the paste.
     QSet<int> FPastedNewRecords;
+    // A key search's fields and index, resolved once per paste (KeyLookup).
+    struct TKeyLookup
+    {
+        QString Fields;
+        std::vector<int> FieldIndexes;   // empty: a field is missing
+        TNIndexDef* Index = nullptr;
+    };
+    std::vector<TKeyLookup> FPasteKeyLookups;
+    QStringList FPasteIndexFieldNames;
+    bool FPasteLookupsKept = false;
+    // The record the paste's check found for the line now pasted (-1: search).
+    int FPasteFoundRecord = -1;
+    TKeyLookup KeyLookup(const QString& Fields);
+    void PasteLines(const IXMLDOMElement& Source);
+    QStringList IndexFieldNames() const;
     void CreateEditActions();
     void RestoreRow(int RecordIndex, const IXMLDOMElement& xml);
     // UpdateRow on a given record, whether or not the filtered view shows it.

@@ -61,7 +61,7 @@ void TfrEditableExpBudgetLines::CheckRowXML(const IXMLDOMElement& xml, bool Requ
     }
     if (RequireKey) {
         QStringList missing;
-        for (const QString& name : GetIndexFields().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        for (const QString& name : IndexFieldNames())
             if (!line.hasAttribute(name))
                 missing += name;
         if (!missing.isEmpty())
@@ -80,19 +80,44 @@ QStringList TfrEditableExpBudgetLines::RowKeyValues(int RecordIndex, const QStri
     return values;
 }
 
-int TfrEditableExpBudgetLines::FindKeyRecord(const QString& Fields, const QStringList& Values, bool ShownOnly)
+QStringList TfrEditableExpBudgetLines::IndexFieldNames() const
 {
+    if (FPasteLookupsKept)
+        return FPasteIndexFieldNames;
+    return GetIndexFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+TfrEditableExpBudgetLines::TKeyLookup TfrEditableExpBudgetLines::KeyLookup(const QString& Fields)
+{
+    if (FPasteLookupsKept)
+        for (const TKeyLookup& kept : FPasteKeyLookups)
+            if (kept.Fields == Fields)
+                return kept;
+    TKeyLookup lookup;
+    lookup.Fields = Fields;
     const QStringList names = Fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (names.isEmpty() || names.size() != Values.size())
-        return -1;
-    std::vector<int> fieldIndexes;
     for (const QString& name : names) {
         const int index = LinesDataStore->GetFieldIndex(name);
-        if (index < 0)
-            return -1;
-        fieldIndexes.push_back(index);
+        if (index < 0) {
+            lookup.FieldIndexes.clear();
+            break;
+        }
+        lookup.FieldIndexes.push_back(index);
     }
-    TNIndexDef* index = LinesDataStore->IndexDefs().FindKey(names.join(QLatin1Char(';')));
+    if (!lookup.FieldIndexes.empty())
+        lookup.Index = LinesDataStore->IndexDefs().FindKey(names.join(QLatin1Char(';')));
+    if (FPasteLookupsKept)
+        FPasteKeyLookups.push_back(lookup);
+    return lookup;
+}
+
+int TfrEditableExpBudgetLines::FindKeyRecord(const QString& Fields, const QStringList& Values, bool ShownOnly)
+{
+    const TKeyLookup lookup = KeyLookup(Fields);
+    const std::vector<int>& fieldIndexes = lookup.FieldIndexes;
+    if (fieldIndexes.empty() || fieldIndexes.size() != size_t(Values.size()))
+        return -1;
+    TNIndexDef* index = lookup.Index;
     int position = index ? index->FindExact(Values) : -1;
     if (position < 0)
         return -1;

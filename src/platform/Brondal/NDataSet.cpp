@@ -264,6 +264,32 @@ bool TNDataSet::Less(int a, int b) const
     return a < b;
 }
 
+bool TNViewRows::Insert(size_t position, int record)
+{
+    if (position == size()) {
+        FBuf.push_back(record);
+        return false;
+    }
+    if (position == 0) {
+        if (FBegin == 0) {   // room for as many rows again before the first
+            const size_t room = std::max<size_t>(16, size());
+            FBuf.insert(FBuf.begin(), room, -1);
+            FBegin = room;
+            FBuf[--FBegin] = record;
+            return true;
+        }
+        FBuf[--FBegin] = record;
+        return false;
+    }
+    FBuf.insert(FBuf.begin() + std::ptrdiff_t(FBegin + position), record);
+    return true;
+}
+
+void TNViewRows::Erase(size_t first, size_t last)
+{
+    FBuf.erase(FBuf.begin() + std::ptrdiff_t(FBegin + first), FBuf.begin() + std::ptrdiff_t(FBegin + last));
+}
+
 void TNDataSet::RebuildView(qint64 keepRowID, int fallbackRow)
 {
     FView.clear();
@@ -273,16 +299,18 @@ void TNDataSet::RebuildView(qint64 keepRowID, int fallbackRow)
     if (!FStore)
         return;
     const int n = FStore->GetRecordCount();
-    FView.reserve(size_t(n));
+    std::vector<int> records;
+    records.reserve(size_t(n));
     for (int r = 0; r < n; ++r)
         if (Accepts(r))
-            FView.push_back(r);
+            records.push_back(r);
     if (!FSortKeys.empty()) {
         std::vector<TNDataStore::TSortKey> keys;
         for (const TSortKey& key : FSortKeys)
             keys.push_back({key.Column, key.Descending});
-        FStore->SortRecords(FView, keys);
+        FStore->SortRecords(records, keys);
     }
+    FView.Assign(std::move(records));
     if (FState == dsInsert)
         FInsertRow = std::clamp(FInsertRow, 0, int(FView.size()));
     int row = keepRowID ? RowOfRowID(keepRowID) : -1;
@@ -339,10 +367,11 @@ int TNDataSet::ViewPosOf(int record) const
         FViewPos.assign(FStore ? size_t(FStore->GetRecordCount()) : 0, -1);
         for (size_t pos = 0; pos < FView.size(); ++pos)
             if (size_t(FView[pos]) < FViewPos.size())
-                FViewPos[size_t(FView[pos])] = int(pos);
+                FViewPos[size_t(FView[pos])] = int(FView.Slot(pos));
         FViewPosValid = true;
     }
-    return record >= 0 && size_t(record) < FViewPos.size() ? FViewPos[size_t(record)] : -1;
+    const int slot = record >= 0 && size_t(record) < FViewPos.size() ? FViewPos[size_t(record)] : -1;
+    return slot < 0 ? -1 : slot - int(FView.FirstSlot());
 }
 
 int TNDataSet::RowOfRecord(int record) const
@@ -381,12 +410,13 @@ void TNDataSet::RowChangedInStore(int record)
             NotifyRowChanged(RowOfRecord(record));
             return;
         }
-        FView.erase(FView.begin() + at);
+        FView.Erase(pos, pos + 1);
     }
     ViewChanged();
     if (accepted)
-        FView.insert(std::upper_bound(FView.begin(), FView.end(), record,
-                                      [this](int a, int b) { return Less(a, b); }),
+        FView.Insert(size_t(std::upper_bound(FView.begin(), FView.end(), record,
+                                             [this](int a, int b) { return Less(a, b); })
+                            - FView.begin()),
                      record);
     const int row = RowOfRowID(current);
     if (row >= 0)
@@ -399,11 +429,19 @@ void TNDataSet::RowChangedInStore(int record)
 void TNDataSet::RowAddedToStore(int record)
 {
     const qint64 current = GetRowID();
-    ViewChanged();
-    if (Accepts(record))
-        FView.insert(std::upper_bound(FView.begin(), FView.end(), record,
-                                      [this](int a, int b) { return Less(a, b); }),
-                     record);
+    if (Accepts(record)) {
+        const size_t pos = size_t(std::upper_bound(FView.begin(), FView.end(), record,
+                                                   [this](int a, int b) { return Less(a, b); })
+                                  - FView.begin());
+        // A row that goes in first or last moves no other: the slots stay known.
+        if (FView.Insert(pos, record) || !FViewPosValid) {
+            ViewChanged();
+        } else {
+            if (size_t(record) >= FViewPos.size())
+                FViewPos.resize(size_t(record) + 1, -1);
+            FViewPos[size_t(record)] = int(FView.Slot(pos));
+        }
+    }
     const int row = RowOfRowID(current);
     if (row >= 0)
         FCurrent = row;
@@ -419,7 +457,7 @@ void TNDataSet::RowDeletedFromStore(int record)
     // are one too high: the current row is followed through the view, not read
     // from the store.
     const int currentRecord = FState == dsEdit ? -1 : RowRecord(FCurrent);
-    FView.erase(std::remove(FView.begin(), FView.end(), record), FView.end());
+    FView.Erase(size_t(std::remove(FView.begin(), FView.end(), record) - FView.begin()), FView.size());
     ViewChanged();
     for (int& r : FView)
         if (r > record)

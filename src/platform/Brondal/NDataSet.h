@@ -47,6 +47,40 @@ using TBookmark = qint64;
 
 class TNDataSet;
 
+// The shown rows of a data set: store record indexes in view order, with room
+// kept before the first, so that a row sorted first (a new line's local ID
+// sorts before the server's) goes in without moving the others. A row lives
+// at a slot; Insert says when the slots of other rows moved.
+class TNViewRows
+{
+public:
+    size_t size() const { return FBuf.size() - FBegin; }
+    int operator[](size_t i) const { return FBuf[FBegin + i]; }
+    int& operator[](size_t i) { return FBuf[FBegin + i]; }
+    const int* begin() const { return FBuf.data() + FBegin; }
+    const int* end() const { return FBuf.data() + FBuf.size(); }
+    int* begin() { return FBuf.data() + FBegin; }
+    int* end() { return FBuf.data() + FBuf.size(); }
+    size_t Slot(size_t position) const { return FBegin + position; }
+    size_t FirstSlot() const { return FBegin; }
+    void clear()
+    {
+        FBuf.clear();
+        FBegin = 0;
+    }
+    void Assign(std::vector<int>&& records)
+    {
+        FBuf = std::move(records);
+        FBegin = 0;
+    }
+    bool Insert(size_t position, int record);
+    void Erase(size_t first, size_t last);
+
+private:
+    std::vector<int> FBuf;
+    size_t FBegin = 0;
+};
+
 // What a view of the data set (the grid model) is told. Row numbers are view rows.
 class IDataSetObserver
 {
@@ -265,8 +299,9 @@ private:
     std::vector<TSortKey> FSortKeys;
 
     TDataSetState FState = dsInactive;
-    std::vector<int> FView;      // store record indexes of the shown rows, in order
-    // The position in FView of each store record (-1: not shown), built when asked.
+    TNViewRows FView;            // store record indexes of the shown rows, in order
+    // The slot in FView of each store record (-1: not shown), built when asked
+    // and kept while rows go in without moving the others.
     mutable std::vector<int> FViewPos;
     mutable bool FViewPosValid = false;
     mutable bool FViewPosAsked = false;

@@ -283,6 +283,24 @@ TEST_F(DataSetTest, BookmarksAreRowIDsAndSurviveReorder)
     EXPECT_EQ(Store.GetRecordCount(), 2);
 }
 
+// Rows added first, last and in between (local IDs sort before the server's)
+// take their places in the order; every row is found where it is shown, and
+// the cursor stays on its row.
+TEST_F(DataSetTest, RowsAddedFirstLastAndBetweenAreFoundWhereShown)
+{
+    ASSERT_TRUE(Ds.Locate(QStringLiteral("ID"), Variant(2)));
+    for (const char* id : {"-1", "-2", "9", "-3", "5", "-4", "10"}) {
+        const int record = Store.AddRow({id});
+        EXPECT_EQ(Id->AsLargeInt(), 2) << id;
+        EXPECT_EQ(Ds.RowValue(Ds.RowOfRecord(record), Id).ToString(), QString::fromLatin1(id));
+    }
+    EXPECT_EQ(Ids(), (QStringList{"-4", "-3", "-2", "-1", "1", "2", "3", "5", "9", "10"}));
+    for (int r = 0; r < Ds.RecordCount(); ++r) {
+        ASSERT_TRUE(Ds.LocateByRowID(Ds.RowID(r)));
+        EXPECT_EQ(Ds.CurrentRow(), r);
+    }
+}
+
 // Rows deleted and replaced inside an update bracket: the cursor and the
 // bookmarks follow the row IDs, as they do outside a bracket.
 TEST_F(DataSetTest, CursorAndBookmarksFollowRowIDsAcrossAnUpdateBracket)
