@@ -473,6 +473,27 @@ TEST_F(StoreTest, XmlDataRoundTripAndFailedPutKeepsRows)
     EXPECT_EQ(other.GetAsString(0, 3), QStringLiteral("100"));
 }
 
+// Each row's attributes go into their own fields, whatever the row before
+// named at the same place: another order, other letters, an unknown name, one left out.
+TEST_F(StoreTest, PutXmlDataReadsEveryRowByItsOwnAttributeNames)
+{
+    IXMLDOMDocument doc = CoDOMDocument::Create();
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<DATA><ROW ID=\"1\" CODE=\"a\" AMT=\"10\"/>"
+                                           "<ROW AMT=\"2.5\" ID=\"2\"/>"
+                                           "<ROW id=\"3\" X=\"?\" Code=\"c\"/>"
+                                           "<ROW CODE=\"d\" ID=\"4\" AMT=\"4\"/></DATA>")));
+    TNDataStore other;
+    other.FieldData().Add(QStringLiteral("ID"), dtLong);
+    other.FieldData().Add(QStringLiteral("CODE"), dtString, 20);
+    other.FieldData().Add(QStringLiteral("AMT"), dtCurrency);
+    other.PutXMLData(doc.documentElement());
+    ASSERT_EQ(other.GetRecordCount(), 4);
+    EXPECT_EQ(other.GetRow(0), (TNRow{"1", "a", "10"}));
+    EXPECT_EQ(other.GetRow(1), (TNRow{"2", "", "2.5"}));
+    EXPECT_EQ(other.GetRow(2), (TNRow{"3", "c", ""}));
+    EXPECT_EQ(other.GetRow(3), (TNRow{"4", "d", "4"}));
+}
+
 // Counts notifications as a bound data set would hear them.
 struct Listener : INDataStoreListener
 {
