@@ -69,27 +69,7 @@ void BM_ProviderReadFiltered(benchmark::State& state)
 }
 BENCHMARK_AT_SIZES(BM_ProviderReadFiltered);
 
-// Rows written as elements of one attribute per field, serialised, and parsed back.
-void BM_XmlRowsWriteSerialiseLoad(benchmark::State& state)
-{
-    const QStringList names = FieldNames();
-    const int rows = int(state.range(0));
-    for (auto _ : state) {
-        IXMLDOMDocument doc = CoDOMDocument::Create();
-        IXMLDOMElement root = doc.appendChild(doc.createElement("DATA"));
-        for (int r = 0; r < rows; ++r) {
-            IXMLDOMElement row = root.appendChild(doc.createElement("ROW"));
-            for (int f = 0; f < Fields; ++f)
-                row.appendAttribute(names[f], u"12345.67");
-        }
-        const QString text = doc.xml();
-        IXMLDOMDocument back = CoDOMDocument::Create();
-        benchmark::DoNotOptimize(back.loadXML(text));
-    }
-    state.SetItemsProcessed(state.iterations() * rows * Fields);
-}
-BENCHMARK_AT_SIZES(BM_XmlRowsWriteSerialiseLoad);
-
+// rows elements of Fields attributes, each "12345.67".
 IXMLDOMDocument RowsDocument(int rows)
 {
     const QStringList names = FieldNames();
@@ -102,6 +82,20 @@ IXMLDOMDocument RowsDocument(int rows)
     }
     return doc;
 }
+
+// Rows written as elements of one attribute per field, serialised, and parsed
+// back (the written document gone before the parse, as a request's is).
+void BM_XmlRowsWriteSerialiseLoad(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        const QString text = RowsDocument(rows).xml();
+        IXMLDOMDocument back = CoDOMDocument::Create();
+        benchmark::DoNotOptimize(back.loadXML(text));
+    }
+    state.SetItemsProcessed(state.iterations() * rows * Fields);
+}
+BENCHMARK_AT_SIZES(BM_XmlRowsWriteSerialiseLoad);
 
 void BM_XmlRowsWrite(benchmark::State& state)
 {
