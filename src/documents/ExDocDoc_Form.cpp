@@ -10,6 +10,7 @@
 #include "Quarn2Veskar/Budgtreeutils.h"
 #include "Quarn2Veskar/Expbudget_utils.h"
 #include "Quarn2Veskar/Expense_dm.h"
+#include "Quarn2Veskar/Expressions.h"
 #include "Quarn2Veskar/LineKeyIndex.h"
 #include "Quarn2Veskar/Quarn2client_params.h"
 #include "Veskar/Client_utils.h"
@@ -27,6 +28,7 @@
 
 #include <QScopeGuard>
 #include <QToolButton>
+#include <charconv>
 
 namespace {
 
@@ -364,47 +366,173 @@ void TExDocDocForm::SyncronizeLines(const IXMLDOMElement& Row)
     }
 }
 
+namespace {
+
+// An empty store with the fields of Store, for working out rows apart from it.
+void DefineLike(const TNDataStore& Store, TNDataStore& Scratch)
+{
+    for (int f = 0; f < Store.FieldCount(); ++f) {
+        const TNFieldDataItem& item = Store.FieldData().Items(f);
+        Scratch.FieldData().Add(item.Name(), item.DataType(), item.Size(), item.Scale(),
+                                item.Precision());
+    }
+    Scratch.Open();
+}
+
+// The rows of a store for the blank's rules, one after another: the names are
+// found once, and a write of the text a cell holds writes nothing.
+class TLineCells : public TAbstractValueAccessor
+{
+public:
+    explicit TLineCells(TNDataStore& Store) : FStore(Store) {}
+    void MoveTo(int Record) { FRecord = Record; }
+    Variant GetValue(const QString& FieldName) override
+    {
+        const int field = Field(FieldName);
+        return field < 0 ? Variant::Null() : FStore.GetValue(field, FRecord);
+    }
+    QString GetAsString(const QString& FieldName) override
+    {
+        const int field = Field(FieldName);
+        return field < 0 ? QString(QLatin1String("")) : FStore.GetAsString(field, FRecord);
+    }
+    // A field the store lacks is ignored.
+    void SetAsString(const QString& FieldName, const QString& Value) override
+    {
+        const int field = Field(FieldName);
+        if (field >= 0 && FStore.GetAsString(field, FRecord) != Value)
+            FStore.SetAsString(field, FRecord, Value);
+    }
+
+private:
+    int Field(const QString& Name)
+    {
+        for (const auto& [name, field] : FFields)
+            if (name == Name)
+                return field;
+        FFields.emplace_back(Name, FStore.GetFieldIndex(Name));
+        return FFields.back().second;
+    }
+
+    TNDataStore& FStore;
+    int FRecord = 0;
+    std::vector<std::pair<QString, int>> FFields;
+};
+
+// A line-key value as LineKey normalises it, appended to Out.
+void AppendKeyValue(const TNDataStore& Lines, int Field, int Record, QString& Out)
+{
+    switch (Lines.FieldData().Items(Field).DataType()) {
+    case dtString:
+        LineKey::AppendNormalized(Lines.GetStoredText(Field, Record), Out);
+        return;
+    case dtLong: {
+        qint64 number = 0;
+        if (!Lines.GetStoredNumber(Field, Record, number)) {
+            Out += u'0';
+            return;
+        }
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        Out += QLatin1StringView(digits, end - digits);   // an integer's text is its normal form
+        return;
+    }
+    default:
+        LineKey::AppendNormalized(Lines.GetAsString(Field, Record), Out);
+    }
+}
+
+} // namespace
+
+void TExDocDocForm::MergeEqualLines(TNDataStore& Lines) const
+{
+    std::vector<int> key;
+    for (const QString& name : LineKeyStoreFields())
+        key.push_back(Lines.GetFieldIndex(name));
+    int amounts[5];
+    for (int q = 0; q < 5; ++q)
+        amounts[q] = Lines.GetFieldIndex(QString::fromLatin1(kAmounts[q]));
+    // Two lines meet when their key values do by the line-key rule (LocateByKey's).
+    // Every line's values, normalised and each led by its length, go into one
+    // text; lines are sorted by the hash of theirs, so only lines of one hash
+    // are compared.
+    const int count = Lines.GetRecordCount();
+    QString texts;
+    std::vector<qsizetype> starts(size_t(count) + 1, 0);
+    std::vector<std::pair<size_t, int>> hashes(static_cast<size_t>(count));
+    QString part;
+    for (int r = 0; r < count; ++r) {
+        for (const int field : key) {
+            part.resize(0);
+            AppendKeyValue(Lines, field, r, part);
+            texts += QChar(char16_t(part.size()));
+            texts += part;
+        }
+        starts[size_t(r) + 1] = texts.size();
+    }
+    const auto text = [&](int r) {
+        return QStringView(texts).mid(starts[size_t(r)], starts[size_t(r) + 1] - starts[size_t(r)]);
+    };
+    for (int r = 0; r < count; ++r)
+        hashes[size_t(r)] = {qHash(text(r)), r};
+    std::sort(hashes.begin(), hashes.end());
+    // The first line of each key takes the amounts of the later ones.
+    std::vector<int> merged;
+    std::vector<int> heads;
+    for (size_t i = 0; i < hashes.size();) {
+        size_t end = i + 1;
+        while (end < hashes.size() && hashes[end].first == hashes[i].first)
+            ++end;
+        heads.clear();
+        for (size_t k = i; k < end; ++k) {
+            const int r = hashes[k].second;
+            const auto head = std::find_if(heads.begin(), heads.end(),
+                                           [&](int h) { return text(h) == text(r); });
+            if (head == heads.end()) {
+                heads.push_back(r);
+                continue;
+            }
+            for (const int amount : amounts)
+                Lines.SetAsCurrency(amount, *head,
+                                    Lines.GetAsCurrency(amount, *head) + Lines.GetAsCurrency(amount, r));
+            merged.push_back(r);
+        }
+        i = end;
+    }
+    Lines.DeleteRows(std::move(merged));
+}
+
 void TExDocDocForm::ControlLinesByBlank()
 {
     const QString estimate = EstimateText();
-    IXMLDOMDocument doc = NewDocument();
-    IXMLDOMElement lines = doc.appendChild(doc.createElement(QStringLiteral("LINES")));
-    ExchangeStore->GetXMLData(lines, QStringLiteral("ROW"));
-    if (ClassNum() == 14 || ClassNum() == 105)
-        for (IXMLDOMElement row : lines.childElements())
-            row.setAttribute(QStringLiteral("ESTIMATE_ID"), estimate);
     const IXMLDOMElement estimateElement =
         PlanDoc_Utils::LoadEstimate(StrToInt64Def(estimate, 0), Currency(-1));
     TBlank blank;
     blank.XmlToTree(FirstDescendant(estimateElement, QStringLiteral("ESTBLANK")));
-    if (blank.Rules()->Count() == 0) {
-        ExchangeStore->PutXMLData(lines);
-        return;
+
+    // The lines are worked out in a copy that shares the store's columns until
+    // it writes them, so a failure leaves the document's lines as they were.
+    TNDataStore lines;
+    DefineLike(*ExchangeStore, lines);
+    ExchangeStore->CopyInTo(&lines);
+    const int estimateField = lines.GetFieldIndex(QStringLiteral("ESTIMATE_ID"));
+    if ((ClassNum() == 14 || ClassNum() == 105) && estimateField >= 0)
+        for (int r = 0; r < lines.GetRecordCount(); ++r)
+            lines.SetAsString(estimateField, r, estimate);
+    if (blank.Rules()->Count() > 0) {
+        // Each line onto the rule that accepts it; the first top-level rule
+        // only for a line no rule accepts.
+        TAcceptingRuleIndex accepting(blank.Rules());
+        TLineCells line(lines);
+        for (int r = 0; r < lines.GetRecordCount(); ++r) {
+            line.MoveTo(r);
+            const TRule* rule = accepting.Find(&line);
+            (rule ? rule : blank.Rules()->GetRule(0))->ForceRow(&line);
+        }
+        MergeEqualLines(lines);
     }
-    // Each row onto the rule that accepts it; the first top-level rule only
-    // for a row no rule accepts.
-    TAcceptingRuleIndex accepting(blank.Rules());
-    for (IXMLDOMElement row : lines.childElements()) {
-        const TRule* rule = accepting.Find(row);
-        (rule ? rule : blank.Rules()->GetRule(0))->ForceXMLRow(row);
-    }
-    TNDataStore backup;
-    ExchangeStore->CopyInTo(&backup);
-    // The grid hears of the new lines once, at the end.
-    cdsExchange->DisableControls();
-    const auto enable = qScopeGuard([this] { cdsExchange->EnableControls(); });
-    try {
-        ExchangeStore->Clear();
-        // One index build: each line found or appended after it keeps the index
-        // in step, so the merge is linear.
-        TLineKeyIndex::Instance().Prepare(ExchangeStore, LineKeyStoreFields());
-        for (const IXMLDOMElement& row : lines.childElements())
-            SyncronizeLines(row);
-    } catch (...) {
-        // Every line and amount the document had comes back.
-        backup.CopyInTo(ExchangeStore);
-        throw;
-    }
+    // One step, through the unique index once: the grid hears of it once.
+    ExchangeStore->PutRowsOf(lines);
 }
 
 void TExDocDocForm::cds_Doc_ESTIMATE_IDChange()

@@ -87,6 +87,9 @@ private:
     QStringList LineKeyStoreFields() const;
     // Brings the lines onto the new estimate's blank (result 6); all or nothing.
     void ControlLinesByBlank();
+    // Lines of one recipient and codes become the first of them, with the
+    // amounts of the others added.
+    void MergeEqualLines(TNDataStore& Lines) const;
     void ApplyBeforeSpawn();
     QString HeaderText(const char* Field) const;
 

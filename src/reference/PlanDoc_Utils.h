@@ -91,6 +91,8 @@ public:
     void AssignToXml(IXMLDOMElement Elem) const;
     void AssignFromXml(const IXMLDOMElement& Elem);
     void AssignFromBudgetLineXML(const IXMLDOMElement& Elem);
+    // The same over a line held anywhere (a store row, a data set).
+    void AssignFromBudgetLine(TAbstractValueAccessor* Line);
 
     // Coords of a field name ("KFSR_CODE") / of a mask attribute name ("KFSR_MASK").
     QString GetMaskForField(const QString& aFieldName) const;
@@ -179,9 +181,10 @@ public:
     TAcceptingRuleIndex(const TAcceptingRuleIndex&) = delete;
     TAcceptingRuleIndex& operator=(const TAcceptingRuleIndex&) = delete;
 
-    // The rule that accepts the budget-line element (read as
-    // AssignFromBudgetLineXML reads it); nullptr when none does.
+    // The rule that accepts the budget line (read as AssignFromBudgetLine
+    // reads it); nullptr when none does.
     const TRule* Find(const IXMLDOMElement& Line);
+    const TRule* Find(TAbstractValueAccessor* Line);
 
 private:
     const TRuleList* FRules;
@@ -193,8 +196,8 @@ private:
     // Fixed start of the key segment's mask -> positions in FOrder, ascending.
     QHash<QString, std::vector<int>> FByStart;
     std::vector<qsizetype> FStartLengths;   // the lengths of those starts, ascending
-    // Per segment: its field, code mask and empty mask; the line's codes.
-    QStringList FFields, FCodeMasks, FEmptyMasks;
+    // Per segment: its field, code mask and the code of an empty line; the line's codes.
+    QStringList FFields, FCodeMasks, FEmptyCodes;
     std::vector<QString> FCodes;
     std::vector<QStringView> FCodeViews;
     TRule FLine;   // the line, for the rules GetAcceptingRule walks

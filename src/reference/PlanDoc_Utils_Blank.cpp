@@ -465,7 +465,8 @@ TAcceptingRuleIndex::TAcceptingRuleIndex(const TRuleList* Rules)
         const QString& field = fields.Strings(i);
         FFields << field;
         FCodeMasks << Budgetcodeutils::GetCodeMaskForField(field);
-        FEmptyMasks << Budgtreeutils::GetEmptyMask(FCodeMasks.back());
+        FEmptyCodes << Budgetcodeutils::FormatCodeNoDots(FCodeMasks.back(),
+                                                        Budgtreeutils::GetEmptyMask(FCodeMasks.back()));
     }
     FCodes.resize(size_t(FFields.size()));
     FCodeViews.resize(FCodes.size());
@@ -493,18 +494,24 @@ TAcceptingRuleIndex::TAcceptingRuleIndex(const TRuleList* Rules)
 
 const TRule* TAcceptingRuleIndex::Find(const IXMLDOMElement& Line)
 {
+    TXMLValueAccessor accessor(Line);
+    return Find(&accessor);
+}
+
+const TRule* TAcceptingRuleIndex::Find(TAbstractValueAccessor* Line)
+{
     if (!FIndexed || FKeyField < 0) {
-        FLine.AssignFromBudgetLineXML(Line);
+        FLine.AssignFromBudgetLine(Line);
         return FRules->GetAcceptingRule(&FLine);
     }
-    // The line's codes and ids, as AssignFromBudgetLineXML makes them.
+    // The line's codes and ids, as AssignFromBudgetLine makes them.
     for (int i = 0; i < FFields.size(); ++i) {
-        const QString code = Line.attribute(FFields[i]);
-        FCodes[size_t(i)] = Budgetcodeutils::FormatCodeNoDots(FCodeMasks[i], code.isEmpty() ? FEmptyMasks[i] : code);
+        const QString code = Line->GetAsString(FFields[i]);
+        FCodes[size_t(i)] = code.isEmpty() ? FEmptyCodes[i] : Budgetcodeutils::FormatCodeNoDots(FCodeMasks[i], code);
         FCodeViews[size_t(i)] = FCodes[size_t(i)];
     }
-    const auto readId = [&Line](const QString& name) {
-        const QString text = Line.attribute(name);
+    const auto readId = [Line](const QString& name) {
+        const QString text = Line->GetAsString(name);
         return text.isEmpty() ? Variant::Null() : Variant(text);
     };
     const Variant recipient = readId(QStringLiteral("RECIPIENT_ID"));

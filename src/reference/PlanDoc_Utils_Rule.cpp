@@ -18,6 +18,7 @@
 #include "rtl/SysUtils.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -343,13 +344,16 @@ void TRule::ForceRow(TAbstractValueAccessor* Accessor) const
             continue;
         const QStringView mask = CoordView(i, field);
         QString code = Accessor->GetAsString(field);
-        if (code.size() < mask.size())
-            code.prepend(QString(mask.size() - code.size(), QLatin1Char('0')));
+        if (code.size() < mask.size()) {
+            QString padded(mask.size(), QLatin1Char('0'));
+            std::copy(code.cbegin(), code.cend(), padded.end() - code.size());
+            code = std::move(padded);
+        }
+        // Only a position that changes is written, so a code that fits already is not copied.
         for (qsizetype p = 0; p < mask.size(); ++p) {
-            if (mask[p] == QLatin1Char('-'))
-                code[p] = QLatin1Char('0');
-            else if (mask[p] != QLatin1Char('*'))
-                code[p] = mask[p];
+            const QChar forced = mask[p] == QLatin1Char('-') ? QChar(u'0') : mask[p];
+            if (forced != QLatin1Char('*') && code.at(p) != forced)
+                code[p] = forced;
         }
         Accessor->SetAsString(field, code);
     }
@@ -513,11 +517,17 @@ void TRule::AssignFromXml(const IXMLDOMElement& Elem)
 
 void TRule::AssignFromBudgetLineXML(const IXMLDOMElement& Elem)
 {
-    const auto readId = [&Elem](const QString& name) {
-        const QString text = Elem.attribute(name);
+    TXMLValueAccessor accessor(Elem);
+    AssignFromBudgetLine(&accessor);
+}
+
+void TRule::AssignFromBudgetLine(TAbstractValueAccessor* Line)
+{
+    const auto readId = [Line](const QString& name) {
+        const QString text = Line->GetAsString(name);
         return text.isEmpty() ? Variant::Null() : Variant(text);
     };
-    Caption = Utils::GetStrAttr(Elem, QStringLiteral("CAPTION"));
+    Caption = Line->GetAsString(QStringLiteral("CAPTION"));
     Recipient_id = readId(QStringLiteral("RECIPIENT_ID"));
     Recipient_kind = VarIsNull(Recipient_id) ? 1 : 2;
     Purposefulgrant_id = readId(QStringLiteral("PURPOSEFULGRANT_ID"));
@@ -525,7 +535,7 @@ void TRule::AssignFromBudgetLineXML(const IXMLDOMElement& Elem)
     for (int i = 0; i < KBKFields.Count(); ++i) {
         const QString& field = KBKFields.Strings(i);
         const QString codeMask = Budgetcodeutils::GetCodeMaskForField(field);
-        QString code = Elem.attribute(field);
+        QString code = Line->GetAsString(field);
         if (code.isEmpty())
             code = Budgtreeutils::GetEmptyMask(codeMask);
         SetCoord(Coords, field, Budgetcodeutils::FormatCodeNoDots(codeMask, code));

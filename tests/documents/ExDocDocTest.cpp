@@ -272,6 +272,18 @@ TEST_F(ExDocDocTest, AFailedMergeRestoresEveryLineAndTheEstimate)
     EXPECT_EQ(Lines(), (QStringList{"5/0102=100", "5/0103=50", "6/0701=7"}));
     EXPECT_EQ(form->cds_Doc_->FieldByName("ESTIMATE_ID")->AsString(), "101");
     EXPECT_EQ(form->OldEstimateID(), "101");
+
+    // Two lines that meet on one key overflow their sum: nothing changes either.
+    const QString huge =
+        R"(<EXCHANGE LINE_NUMBER="1" RECIPIENT_ID="5" KFSR_CODE="0102" KVR_CODE="851" Q1_AMT="1" YEAR_AMT="900000000000000"/>)"
+        R"(<EXCHANGE LINE_NUMBER="2" RECIPIENT_ID="5" KFSR_CODE="0103" KVR_CODE="851" Q1_AMT="2" YEAR_AMT="900000000000000"/>)";
+    form->SetXMLData(Notice(15, huge));
+    const QStringList before = Lines();
+    Host.MessageDialog().QueueAnswer(6);
+    EXPECT_ANY_THROW(ChangeEstimate("102"));
+    EXPECT_EQ(Lines(), before);
+    EXPECT_EQ(form->ExchangeStore->GetAsString(form->ExchangeStore->GetFieldIndex("Q1_AMT"), 1), "2");
+    EXPECT_EQ(form->cds_Doc_->FieldByName("ESTIMATE_ID")->AsString(), "101");
 }
 
 // A READONLY document shows in the view mode from its first show: nothing of

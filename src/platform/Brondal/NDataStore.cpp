@@ -572,16 +572,17 @@ void TNDataStore::UpdateRowValues(int index, const std::vector<Variant>& values,
 void TNDataStore::SetValue(int fieldIndex, int recordIndex, const Variant& value)
 {
     CheckRecord(recordIndex);
-    std::vector<TNFieldCell> cells(1);
-    cells[0].Field = fieldIndex;
-    VariantInto(FFieldData.Items(fieldIndex), value, cells[0].Cell);
+    TNCell cell;
+    VariantInto(FFieldData.Items(fieldIndex), value, cell);
     if (FieldIndexed(fieldIndex)) {
+        std::vector<TNFieldCell> cells(1);
+        cells[0] = {fieldIndex, std::move(cell)};
         UpdateStaged(recordIndex, &cells, true, nullptr);
         return;
     }
     // No index orders by the field: the cell is written as it is.
     TNStoreColumn& col = FColumns[size_t(fieldIndex)];
-    PutCell(col, size_t(recordIndex), std::move(cells[0].Cell));
+    PutCell(col, size_t(recordIndex), std::move(cell));
     col.Stamp = NextStamp();
     Notify(TNStoreChange::RowChanged, recordIndex, nullptr);
 }
@@ -654,6 +655,35 @@ void TNDataStore::DeleteRow(int index, const void* source)
                 if (r > index)
                     --r;
     Notify(TNStoreChange::RowDeleted, index, source);
+}
+
+void TNDataStore::DeleteRows(std::vector<int> records)
+{
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    if (records.empty())
+        return;
+    CheckRecord(records.front());
+    CheckRecord(records.back());
+    for (int record : records)
+        RecordChange(ckDelete, record);
+    RowsMoving();
+    std::vector<quint8> gone(size_t(FRecordCount), 0);
+    for (int record : records)
+        gone[size_t(record)] = 1;
+    for (TNStoreColumn& col : FColumns) {
+        col.Compact(gone);
+        col.Stamp = NextStamp();
+    }
+    size_t kept = 0;
+    for (size_t r = 0; r < FRowIDs.size(); ++r)
+        if (!gone[r])
+            FRowIDs[kept++] = FRowIDs[r];
+    FRowIDs.resize(kept);
+    FRecordCount = int(kept);
+    FRowIDIndexValid = false;   // the order of the row IDs stays
+    InvalidateIndexes();
+    Notify(TNStoreChange::Reset, -1, nullptr);
 }
 
 // ---- update bracket and notification ----------------------------------------

@@ -416,6 +416,9 @@ public:
     int AddRow(const TNRow& row);
     void UpdateRow(int index, const TNRow& row);
     void DeleteRow(int index) { DeleteRow(index, nullptr); }
+    // Deletes many records in one pass (record indexes of now, in any order;
+    // repeats count once), with one notice: linear however many go.
+    void DeleteRows(std::vector<int> records);
     qint64 GetRowID(int index) const;
     bool GetByRowID(qint64 rowID, int& index) const;
 

@@ -53,6 +53,15 @@ struct TNStoreColumn
         }
         Nulls.remove(i);
     }
+    // Keeps the cells whose gone byte is 0, in their order.
+    void Compact(const std::vector<quint8>& gone)
+    {
+        KeepIn(Nums, gone);
+        KeepIn(Dates, gone);
+        KeepIn(Texts, gone);
+        KeepIn(Bcds, gone);
+        KeepIn(Nulls, gone);
+    }
     void Append(const TNStoreColumn& rows)
     {
         Nums.append(rows.Nums);
@@ -63,6 +72,22 @@ struct TNStoreColumn
     }
     // An empty column of the same type.
     TNStoreColumn EmptyLike() const;
+
+private:
+    template <class List>
+    static void KeepIn(List& list, const std::vector<quint8>& gone)
+    {
+        if (size_t(list.size()) != gone.size())
+            return;   // the list of another type: empty
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (!gone[size_t(i)]) {
+                if (kept != i)
+                    list[kept] = std::move(list[i]);
+                ++kept;
+            }
+        list.resize(kept);
+    }
 };
 
 // A staged cell: converted to the field's type before anything is written.

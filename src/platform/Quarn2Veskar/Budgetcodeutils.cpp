@@ -174,9 +174,12 @@ QVector<int> GetMaskGroups(const QString& Mask)
 
 int GetMaskLength(const QString& Mask)
 {
+    // The sum of GetMaskGroups, without making them: it runs for every code laid out.
     int length = 0;
-    for (int group : GetMaskGroups(Mask))
-        length += group;
+    const bool segments = IsSegmentMask(Mask);
+    for (QChar c : Mask)
+        if (segments ? c != QLatin1Char('$') : c != QLatin1Char('.'))
+            length += segments ? c.unicode() - '0' : 1;
     return length;
 }
 

@@ -7,6 +7,7 @@
 #include "xml/XmlWriter.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -388,6 +389,33 @@ TEST_F(StoreTest, RowsPutFromAnotherStoreAreAnXmlTransfersRows)
     EXPECT_THROW(unique->PutRowsOf(twice), ENError);
     EXPECT_EQ(unique->GetRecordCount(), 1);
     EXPECT_EQ(unique->GetAsString(0, 0), QStringLiteral("a"));
+}
+
+// Many rows go in one pass: the rest keep their order, their row IDs and
+// their places in the indexes.
+TEST_F(StoreTest, ManyRowsAreDeletedAtOnce)
+{
+    TNDataStore store;
+    store.FieldData().Add(QStringLiteral("ID"), dtLong);
+    store.FieldData().Add(QStringLiteral("CODE"), dtString);
+    for (int i = 0; i < 6; ++i)
+        store.AddRow({QString::number(i), QString(QChar(u'a' + i))});
+    TNIndexDef& byCode = store.IndexDefs().Add(QStringLiteral("CODE"), true);
+    const qint64 kept = store.GetRowID(4);
+    store.DeleteRows({3, 0, 3, 5});
+    ASSERT_EQ(store.GetRecordCount(), 3);
+    EXPECT_EQ(RowToStrings(store.GetRow(0)), (QStringList{"1", "b"}));
+    EXPECT_EQ(RowToStrings(store.GetRow(2)), (QStringList{"4", "e"}));
+    int index = -1;
+    ASSERT_TRUE(store.GetByRowID(kept, index));
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(byCode.Get(byCode.FindByKey(QStringLiteral("c"))), 1);
+    EXPECT_EQ(byCode.FindByKey(QStringLiteral("d")), -1);
+    EXPECT_THROW(store.AddRow({"9", "e"}), ENError);
+    store.DeleteRows({});
+    EXPECT_EQ(store.GetRecordCount(), 3);
+    EXPECT_ANY_THROW(store.DeleteRows({3}));
+    EXPECT_EQ(store.GetRecordCount(), 3);
 }
 
 TEST_F(StoreTest, RowsWrittenAsTextAreTheDomsRowsByteForByte)
