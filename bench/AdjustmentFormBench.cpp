@@ -3,6 +3,7 @@
 // the lower store's parent index), and loading 10,000, 100,000 and 500,000
 // lower lines into the tree frame (server copy, parent lines from the tree of
 // budget lines, totals).
+#include "BenchSizes.h"
 #include "LineFrameBenchData.h"
 
 #include "budget_lines/adjustment/AdjustmentBase_Form.h"
@@ -116,8 +117,7 @@ void BM_LoadLowerLines(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadLowerLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadLowerLines)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_AT_SIZES(BM_LoadLowerLines);
 
 } // namespace
 

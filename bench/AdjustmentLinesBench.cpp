@@ -3,6 +3,7 @@
 // lines onto a frame of that size (each matched by its key through the
 // line-key index, or half of them new), and one cell edit through a chain of
 // five change handlers.
+#include "BenchSizes.h"
 #include "LineFrameBenchData.h"
 
 #include "Brondal/Dbutils.h"
@@ -88,8 +89,7 @@ void BM_InsertRow(benchmark::State& state)
     }
     state.counters["lines"] = count;
 }
-BENCHMARK(BM_InsertRow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_InsertRow)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_AT_SIZES(BM_InsertRow);
 
 // args: the lines (and as many pasted); 0: every pasted line onto an existing
 // one (added), 1: half of them new.
@@ -116,8 +116,7 @@ void BM_Paste(benchmark::State& state)
     state.counters["lines"] = count;
     state.counters["pasted"] = count;
 }
-BENCHMARK(BM_Paste)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Paste)->ArgsProduct({{500000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_AT_SIZES(BM_Paste, {0, 1});
 
 class TCountingHandler : public TFieldChangeHandler
 {
@@ -154,7 +153,11 @@ void BM_CellEditThroughFiveHandlers(benchmark::State& state)
     state.counters["handlers run"] = benchmark::Counter(handlers.front()->Count, benchmark::Counter::kAvgIterations);
     state.counters["lines"] = frame->LinesDataStore->GetRecordCount();
 }
-BENCHMARK(BM_CellEditThroughFiveHandlers)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CellEditThroughFiveHandlers)
+    ->Arg(BenchSizes::Small)
+    ->Arg(BenchSizes::Medium)
+    ->Arg(BenchSizes::Large)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
