@@ -500,9 +500,9 @@ void TLineKeyIndex::Append(TIndex& index, const TColumns& columns, int record)
 
 void TLineKeyIndex::TFirstRecords::Reset(size_t count)
 {
-    // At most half the slots in use: probes stay short.
+    // At most two thirds of the slots in use: probes stay short.
     int bits = 4;
-    while ((size_t(1) << bits) < 2 * count)
+    while ((size_t(1) << bits) < count + count / 2)
         ++bits;
     FSlots.assign(size_t(1) << bits, TSlot());
     FShift = 64 - bits;
@@ -511,7 +511,7 @@ void TLineKeyIndex::TFirstRecords::Reset(size_t count)
 
 void TLineKeyIndex::TFirstRecords::Add(int record, const std::vector<size_t>& hashes)
 {
-    if (2 * (FCount + 1) > FSlots.size())
+    if (3 * (FCount + 1) > 2 * FSlots.size())
         Grow(hashes);
     const size_t hash = hashes[size_t(record)];
     const quint32 tag = quint32(hash);
