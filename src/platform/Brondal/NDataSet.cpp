@@ -115,6 +115,7 @@ void TNDataSet::DataStoreDestroyed(TNDataStore* store)
         ViewChanged();
         FCurrent = -1;
         FCalcRecord = -1;
+        DropLookupIndexes();
     }
     FStore = nullptr;
     NotifyReset();
@@ -197,6 +198,7 @@ void TNDataSet::FieldPropertiesChanged()
     ResolveColumns();
     FCalcRecord = -1;
     FBufferCalcValid = false;
+    DropLookupIndexes();
     NotifyObservers([this](IDataSetObserver* o) { o->DataSetFieldsChanged(this); });
 }
 
@@ -296,6 +298,7 @@ void TNDataSet::RebuildView(qint64 keepRowID, int fallbackRow)
     ViewChanged();
     FCalcRecord = -1;
     FBufferCalcValid = false;
+    DropLookupIndexes();
     if (!FStore)
         return;
     const int n = FStore->GetRecordCount();
@@ -399,6 +402,7 @@ void TNDataSet::RowChangedInStore(int record)
 {
     if (FCalcRecord == record)
         FCalcRecord = -1;
+    DropLookupIndexes();
     const qint64 current = GetRowID();
     const int at = ViewPosOf(record);
     const bool accepted = Accepts(record);
@@ -428,6 +432,7 @@ void TNDataSet::RowChangedInStore(int record)
 
 void TNDataSet::RowAddedToStore(int record)
 {
+    DropLookupIndexes();
     const qint64 current = GetRowID();
     if (Accepts(record)) {
         const size_t pos = size_t(std::upper_bound(FView.begin(), FView.end(), record,
@@ -463,6 +468,7 @@ void TNDataSet::RowDeletedFromStore(int record)
         if (r > record)
             --r;
     FCalcRecord = -1;
+    DropLookupIndexes();
     int row = -1;
     if (FState == dsEdit)
         row = RowOfRowID(FEditRowID);
@@ -570,6 +576,7 @@ void TNDataSet::Close()
     FCurrent = -1;
     FBof = FEof = true;
     FCalcRecord = -1;
+    DropLookupIndexes();
     NotifyReset();
     NotifyStateChanged();
 }
@@ -1031,21 +1038,75 @@ Variant TNDataSet::Lookup(const QString& keyFields, const Variant& values, const
     std::vector<TField*> results;
     for (const QString& name : resultNames)
         results.push_back(FieldByName(name));
+    const int row = LookupRow(keys, values);
+    if (row < 0)
+        return Variant::Null();
+    if (results.size() == 1)
+        return RowValue(row, results[0]);
+    std::vector<Variant> out;
+    for (TField* f : results)
+        out.push_back(RowValue(row, f));
+    return VarArrayOf(std::move(out));
+}
+
+// The first shown row whose keys match values, or -1.
+int TNDataSet::LookupRow(const std::vector<TField*>& keys, const Variant& values)
+{
+    if (keys.empty())
+        return -1;
+    const int count = int(keys.size());
+    if (const TNLookupIndex* index = LookupIndexOf(keys)) {
+        QString key;
+        bool exact = true;
+        for (int k = 0; k < count && exact; ++k)
+            exact = TNLookupIndex::AppendKey(ItemOf(values, k, count), key);
+        if (exact)
+            return index->Find(key);
+    }
     const int n = RecordCount();
     for (int row = 0; row < n; ++row) {
-        bool all = !keys.empty();
-        for (size_t k = 0; k < keys.size() && all; ++k)
-            all = Matches(RowValue(row, keys[k]), ItemOf(values, int(k), int(keys.size())), 0);
-        if (!all)
-            continue;
-        if (results.size() == 1)
-            return RowValue(row, results[0]);
-        std::vector<Variant> out;
-        for (TField* f : results)
-            out.push_back(RowValue(row, f));
-        return VarArrayOf(std::move(out));
+        bool all = true;
+        for (int k = 0; k < count && all; ++k)
+            all = Matches(RowValue(row, keys[size_t(k)]), ItemOf(values, k, count), 0);
+        if (all)
+            return row;
     }
-    return Variant::Null();
+    return -1;
+}
+
+// The index of the shown rows by keys; none while a row is edited or inserted
+// (its values are the buffer's), while the store is in an update bracket (the
+// rows may be ahead of the view), for keys that are not stored fields, or when
+// a row's key has no exact key.
+const TNLookupIndex* TNDataSet::LookupIndexOf(const std::vector<TField*>& keys)
+{
+    if (FState != dsBrowse || !FStore || FStore->InUpdate())
+        return nullptr;
+    for (const TField* f : keys)
+        if (f->FieldKind() != fkData)
+            return nullptr;
+    const std::vector<const TField*> wanted(keys.begin(), keys.end());
+    for (const TLookupIndex& index : FLookupIndexes)
+        if (index.Keys == wanted)
+            return index.Exact ? &index.Rows : nullptr;
+    if (FLookupIndexes.size() >= 8)   // a data set is looked up by a few key lists
+        FLookupIndexes.clear();
+    TLookupIndex& index = FLookupIndexes.emplace_back();
+    index.Keys = wanted;
+    const int n = RecordCount();
+    index.Rows.Reserve(n);
+    QString key;
+    index.Exact = true;
+    for (int row = 0; row < n && index.Exact; ++row) {
+        key.clear();
+        for (size_t k = 0; k < keys.size() && index.Exact; ++k)
+            index.Exact = TNLookupIndex::AppendKey(RowValue(row, keys[k]), key);
+        if (index.Exact)
+            index.Rows.Add(key, row);
+    }
+    if (!index.Exact)
+        index.Rows = {};
+    return index.Exact ? &index.Rows : nullptr;
 }
 
 void TNDataSet::GotoBookmark(TBookmark bookmark)

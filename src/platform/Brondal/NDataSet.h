@@ -26,6 +26,7 @@
 
 #include "Brondal/Fields.h"
 #include "Brondal/NDataStore.h"
+#include "Brondal/NLookupIndex.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ListenerList.h"
 
@@ -193,7 +194,10 @@ public:
     // the cursor stays put when nothing matches. Null and "" match each other
     // (the store's rule, NDataStore.h).
     bool Locate(const QString& keyFields, const Variant& values, TLocateOptions options = 0);
-    // ResultFields of the first shown row matching; Null when none; the cursor does not move.
+    // ResultFields of the first shown row matching; Null when none; the cursor
+    // does not move. The rows are found by an index of the key values while the
+    // shown rows and their values stay as they are (a lookup field asks for each
+    // row it is read on).
     Variant Lookup(const QString& keyFields, const Variant& values, const QString& resultFields);
     TBookmark Bookmark() const { return GetRowID(); }
     void SetBookmark(TBookmark bookmark) { GotoBookmark(bookmark); }
@@ -280,6 +284,9 @@ private:
     void ComputeCalcValues(int record, TCalcValues& out) const;
     Variant DataValueOf(const TField* field, int record) const;
     int FieldPos(const TField* field) const;
+    int LookupRow(const std::vector<TField*>& keys, const Variant& values);
+    const TNLookupIndex* LookupIndexOf(const std::vector<TField*>& keys);
+    void DropLookupIndexes() { FLookupIndexes.clear(); }
 
     void NotifyReset();
     void NotifyRowChanged(int row);
@@ -303,6 +310,15 @@ private:
     // The slot in FView of each store record (-1: not shown), built when asked
     // and kept while rows go in without moving the others.
     mutable std::vector<int> FViewPos;
+    // Lookup's indexes, one per list of key fields: built on the first lookup,
+    // dropped with any change of the shown rows, their order or their values.
+    struct TLookupIndex
+    {
+        std::vector<const TField*> Keys;
+        bool Exact = false;   // every row's keys have an exact key
+        TNLookupIndex Rows;
+    };
+    std::vector<TLookupIndex> FLookupIndexes;
     mutable bool FViewPosValid = false;
     mutable bool FViewPosAsked = false;
     void ViewChanged()

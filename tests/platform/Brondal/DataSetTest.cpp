@@ -262,6 +262,91 @@ TEST_F(DataSetTest, LocateLookupAndIndexFindTakeNullAndEmptyTextAlike)
     }
 }
 
+// Lookup finds rows by an index kept from one lookup to the next: each change
+// of the rows, their values, the filter or the order gives what a search of
+// the rows as they now stand gives.
+TEST_F(DataSetTest, LookupAnswersAfterEveryChangeOfTheRows)
+{
+    const auto idOf = [&](const Variant& code) { return VarToStr(Ds.Lookup(QStringLiteral("CODE"), code, QStringLiteral("ID"))); };
+    EXPECT_EQ(idOf("b"), QStringLiteral("2"));
+    Store.AddRow({"0", "b", "1"});   // shown first
+    EXPECT_EQ(idOf("b"), QStringLiteral("0"));
+    Ds.First();
+    Ds.Edit();
+    Code->SetAsString(QStringLiteral("z"));   // the edited row's values are the buffer's
+    EXPECT_EQ(idOf("z"), QStringLiteral("0"));
+    EXPECT_EQ(idOf("b"), QStringLiteral("2"));
+    Ds.Post();
+    EXPECT_EQ(idOf("z"), QStringLiteral("0"));
+    EXPECT_EQ(idOf("b"), QStringLiteral("2"));
+    Store.SetAsString(1, 2, QStringLiteral("b"));   // ID 3 takes the key
+    EXPECT_EQ(idOf("c"), QString());
+    Ds.SetIndexFieldNames(QStringLiteral("-ID"));
+    EXPECT_EQ(idOf("b"), QStringLiteral("3"));
+    ASSERT_TRUE(Ds.Locate(QStringLiteral("ID"), Variant(3)));
+    Ds.Delete();
+    EXPECT_EQ(idOf("b"), QStringLiteral("2"));
+    Ds.OnFilter = [](TNDataStore*, const TNRowRef& row, bool& accept) { accept = row[0] != QStringLiteral("2"); };
+    Ds.SetFiltered(true);
+    EXPECT_EQ(idOf("b"), QString());
+    Ds.SetFiltered(false);
+    EXPECT_EQ(idOf("b"), QStringLiteral("2"));
+    Ds.Insert();
+    Id->SetAsString(QStringLiteral("9"));
+    Code->SetAsString(QStringLiteral("y"));
+    EXPECT_EQ(idOf("y"), QStringLiteral("9"));
+    Ds.Cancel();
+    EXPECT_EQ(idOf("y"), QString());
+    EXPECT_EQ(idOf("a"), QStringLiteral("1"));
+    Ds.Close();
+    EXPECT_EQ(idOf("a"), QString());
+    Store.AddRow({"-1", "a"});
+    Ds.Open();
+    EXPECT_EQ(idOf("a"), QStringLiteral("1"));   // ordered by -ID
+}
+
+// The index takes as one key what the finding rule takes as equal: Null and "";
+// an integer and the texts that read as it. A text that reads as a number but
+// not as an integer, or a search of another kind, is answered by the search.
+TEST_F(DataSetTest, LookupTakesKeysAlikeAsTheFindingRuleDoes)
+{
+    Store.AddRow({"4", QString()});
+    Store.AddRow({"5", ""});
+    Store.AddRow({"6", "007"});
+    Store.AddRow({"7", "abc"});
+    struct Case { Variant Search; const char* Id; };
+    const std::vector<Case> cases{{Variant::Null(), "4"}, {Variant(""), "4"},  {Variant(), "4"},
+                                  {Variant(7), "6"},      {Variant(qint64(7)), "6"},
+                                  {Variant("7"), "6"},    {Variant("07"), "6"}, {Variant("abc"), "7"},
+                                  {Variant("ABC"), ""},   {Variant(8), ""},      {Variant(Currency(7)), "6"},
+                                  {Variant(7.0), "6"},    {Variant("7.0"), ""}, {Variant("a"), "1"}};
+    const auto check = [&](const char* stage) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(stage) + ": " + VarToStr(c.Search).toStdString());
+            EXPECT_EQ(VarToStr(Ds.Lookup(QStringLiteral("CODE"), c.Search, QStringLiteral("ID"))),
+                      QString::fromLatin1(c.Id));
+        }
+    };
+    check("indexed");
+    Store.AddRow({"8", "7.5"});   // "7.5" = 7.5 but is no integer's text: no exact key
+    check("searched");
+    EXPECT_EQ(VarToStr(Ds.Lookup(QStringLiteral("CODE"), Variant(7.5), QStringLiteral("ID"))), QStringLiteral("8"));
+
+    // Several keys: each part by the same rule; a missing part is Null.
+    struct Multi { Variant Search; const char* Id; };
+    for (const Multi& c : std::vector<Multi>{{VarArrayOf({Variant(""), Variant(5)}), "5"},
+                                             {VarArrayOf({Variant::Null(), Variant("4")}), "4"},
+                                             {VarArrayOf({Variant("7"), Variant(6)}), "6"},
+                                             {VarArrayOf({Variant("7"), Variant(7)}), ""},
+                                             {VarArrayOf({Variant("a")}), ""}}) {
+        SCOPED_TRACE(VarToStr(c.Search.At(0)).toStdString());
+        EXPECT_EQ(VarToStr(Ds.Lookup(QStringLiteral("CODE;ID"), c.Search, QStringLiteral("ID"))),
+                  QString::fromLatin1(c.Id));
+    }
+    EXPECT_EQ(Ds.Lookup(QStringLiteral("CODE;ID"), VarArrayOf({Variant("abc"), Variant(7)}), QStringLiteral("ID;CODE")),
+              VarArrayOf({Variant(7), Variant("abc")}));
+}
+
 TEST_F(DataSetTest, BookmarksAreRowIDsAndSurviveReorder)
 {
     Ds.Locate(QStringLiteral("CODE"), Variant("b"));
