@@ -118,15 +118,26 @@ int TfrEditableExpBudgetLines::FindKeyRecord(const QString& Fields, const QStrin
     if (fieldIndexes.empty() || fieldIndexes.size() != size_t(Values.size()))
         return -1;
     TNIndexDef* index = lookup.Index;
+    auto sameKey = [&](int record) {
+        for (size_t k = 0; k < fieldIndexes.size(); ++k)
+            if (LinesDataStore->CompareCellWithText(fieldIndexes[k], record, Values[int(k)]) != 0)
+                return false;
+        return true;
+    };
+    // A unique key names one row at most: found without reading positions, so
+    // the lines a paste adds are not merged into the index line by line.
+    if (index && index->Unique()) {
+        const int record = index->FindRecord(Values);
+        return record >= 0 && sameKey(record) && (!ShownOnly || cdsLines->RowOfRecord(record) >= 0) ? record : -1;
+    }
     int position = index ? index->FindExact(Values) : -1;
     if (position < 0)
         return -1;
     // Rows with equal keys follow one another; the first one shown.
     for (; position < index->Count(); ++position) {
         const int record = index->Get(position);
-        for (size_t k = 0; k < fieldIndexes.size(); ++k)
-            if (LinesDataStore->CompareCellWithText(fieldIndexes[k], record, Values[int(k)]) != 0)
-                return -1;
+        if (!sameKey(record))
+            return -1;
         if (!ShownOnly || cdsLines->RowOfRecord(record) >= 0)
             return record;
     }

@@ -489,7 +489,8 @@ void TNDataStore::UpdateStaged(int index, void* staged, bool notify, const void*
         TNIndexDef& ix = *def;
         if (ix.FDirty && !ix.FUnique)
             continue;
-        ix.EnsureBuilt();
+        if (ix.FDirty)
+            ix.Rebuild();   // records set aside stay there unless this one moves
         if (ix.FFieldIndexes.empty())
             continue;
         const bool changes = std::any_of(cells.begin(), cells.end(), [&](const TNFieldCell& c) {
@@ -984,6 +985,7 @@ void TNDataStore::AdoptIndexOrdersOf(const TNDataStore& source, const std::vecto
             if (!same)
                 continue;
             ix.FOrder = sx.FOrder;
+            ix.FAppended.clear();
             ix.FDirty = false;
             break;
         }

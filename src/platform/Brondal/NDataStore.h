@@ -31,6 +31,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class TNDataStore;
@@ -192,7 +193,9 @@ enum TNIndexViolationAction { ivaError, ivaAbort, ivaIgnore };
 // The store keeps a built index up to date as rows change: a write that changes
 // none of its fields leaves it alone, one that does moves that record only, a
 // delete takes the record out. An append marks a non-unique index stale (built
-// again once, when next read); a unique one takes the record in at once.
+// again once, when next read); a unique one checks the record's key at once and
+// keeps it aside, merged into the order in one pass when positions are next
+// read, so many appends in a row cost no shift of the order each.
 class TNIndexDef
 {
 public:
@@ -216,13 +219,22 @@ public:
     int FindExact(const TNDataStore* store, const std::vector<int>& fields, int record) const;
     // The record index at a position.
     int Get(int position) const;
+    // The record whose full key (one text per key field) is these values; -1
+    // when none. A unique index answers it without merging its appended records.
+    int FindRecord(const QStringList& values) const;
 
 private:
     friend class TNDataStore;
     friend class TNIndexDefs;
-    void Invalidate() { FDirty = true; }
+    void Invalidate()
+    {
+        FDirty = true;
+        FAppended.clear();
+    }
     void Rebuild() const;
     void EnsureBuilt() const;
+    // Merges the appended records into the order.
+    void Settle() const;
     // Compares record a with record b over the key fields.
     int CompareRecords(int a, int b) const;
     // The order of the positions: by key, then by record.
@@ -246,6 +258,18 @@ private:
     mutable std::vector<int> FFieldIndexes;
     mutable std::vector<int> FOrder;   // record indexes in key order
     mutable bool FDirty = true;
+    // Records a unique index took in since its order was last read, in key order.
+    struct TKeyProbe;
+    struct TAppendedLess
+    {
+        const TNIndexDef* Index;
+        using is_transparent = void;
+        bool operator()(int a, int b) const { return Index->KeyLess(a, b); }
+        // Against a key search's staged cells (TKeyProbe).
+        bool operator()(int record, const TKeyProbe& probe) const;
+        bool operator()(const TKeyProbe& probe, int record) const;
+    };
+    mutable std::set<int, TAppendedLess> FAppended{TAppendedLess{this}};
 };
 
 class TNIndexDefs

@@ -49,8 +49,40 @@ bool TNIndexDef::HasField(int fieldIndex) const
     return std::find(FFieldIndexes.begin(), FFieldIndexes.end(), fieldIndex) != FFieldIndexes.end();
 }
 
+struct TNIndexDef::TKeyProbe
+{
+    const TNCell* Cells;
+    size_t Count;
+};
+
+namespace {
+int CompareWithProbe(const std::vector<TNStoreColumn>& cols, const std::vector<int>& fields, int record,
+                     const TNCell* probe, size_t count)
+{
+    for (size_t k = 0; k < count; ++k)
+        if (int c = CompareColumnWithCell(cols[size_t(fields[k])], size_t(record), probe[k]))
+            return c;
+    return 0;
+}
+} // namespace
+
+bool TNIndexDef::TAppendedLess::operator()(int record, const TKeyProbe& probe) const
+{
+    return CompareWithProbe(TNStoreAccess::Columns(*Index->FStore), Index->FFieldIndexes, record, probe.Cells,
+                            probe.Count)
+         < 0;
+}
+
+bool TNIndexDef::TAppendedLess::operator()(const TKeyProbe& probe, int record) const
+{
+    return CompareWithProbe(TNStoreAccess::Columns(*Index->FStore), Index->FFieldIndexes, record, probe.Cells,
+                            probe.Count)
+         > 0;
+}
+
 void TNIndexDef::Rebuild() const
 {
+    FAppended.clear();
     FOrder.clear();
     if (!ResolveFields()) {
         FDirty = false;
@@ -67,10 +99,30 @@ void TNIndexDef::EnsureBuilt() const
 {
     if (FDirty)
         Rebuild();
+    else
+        Settle();
+}
+
+void TNIndexDef::Settle() const
+{
+    if (FAppended.empty())
+        return;
+    auto less = [this](int a, int b) { return KeyLess(a, b); };
+    if (FAppended.size() < 8) {
+        for (int record : FAppended)
+            FOrder.insert(std::upper_bound(FOrder.begin(), FOrder.end(), record, less), record);
+    } else {
+        std::vector<int> merged;
+        merged.reserve(FOrder.size() + FAppended.size());
+        std::merge(FOrder.begin(), FOrder.end(), FAppended.begin(), FAppended.end(), std::back_inserter(merged), less);
+        FOrder.swap(merged);
+    }
+    FAppended.clear();
 }
 
 int TNIndexDef::PositionOf(int record) const
 {
+    Settle();
     auto it = std::lower_bound(FOrder.begin(), FOrder.end(), record, [this](int r, int x) { return KeyLess(r, x); });
     return it != FOrder.end() && *it == record ? int(it - FOrder.begin()) : -1;
 }
@@ -85,11 +137,43 @@ void TNIndexDef::Take(int record)
 bool TNIndexDef::Put(int record)
 {
     auto it = std::lower_bound(FOrder.begin(), FOrder.end(), record, [this](int r, int x) { return KeyLess(r, x); });
-    if (FUnique && ((it != FOrder.end() && CompareRecords(*it, record) == 0)
-                    || (it != FOrder.begin() && CompareRecords(*(it - 1), record) == 0)))
+    if (!FUnique) {
+        FOrder.insert(it, record);
+        return true;
+    }
+    // The key is checked against the order and the records set aside; the
+    // record waits aside for the next read of positions.
+    auto sameKey = [this, record](int other) { return CompareRecords(other, record) == 0; };
+    if ((it != FOrder.end() && sameKey(*it)) || (it != FOrder.begin() && sameKey(*(it - 1))))
         return false;
-    FOrder.insert(it, record);
+    auto aside = FAppended.lower_bound(record);
+    if ((aside != FAppended.end() && sameKey(*aside)) || (aside != FAppended.begin() && sameKey(*std::prev(aside))))
+        return false;
+    FAppended.insert(aside, record);
     return true;
+}
+
+int TNIndexDef::FindRecord(const QStringList& values) const
+{
+    if (FDirty)
+        Rebuild();
+    if (!FUnique || FFieldIndexes.empty() || size_t(values.size()) != FFieldIndexes.size())
+        return -1;
+    std::vector<TNCell> probe(FFieldIndexes.size());
+    try {
+        for (size_t k = 0; k < probe.size(); ++k)
+            ParseInto(FStore->FieldData().Items(FFieldIndexes[k]), values[qsizetype(k)], probe[k]);
+    } catch (const EConvertError&) {
+        return -1;   // a value of the wrong kind matches nothing
+    }
+    const auto& cols = TNStoreAccess::Columns(*FStore);
+    auto it = std::partition_point(FOrder.begin(), FOrder.end(), [&](int record) {
+        return CompareWithProbe(cols, FFieldIndexes, record, probe.data(), probe.size()) < 0;
+    });
+    if (it != FOrder.end() && CompareWithProbe(cols, FFieldIndexes, *it, probe.data(), probe.size()) == 0)
+        return *it;
+    auto aside = FAppended.find(TKeyProbe{probe.data(), probe.size()});
+    return aside != FAppended.end() ? *aside : -1;
 }
 
 int TNIndexDef::Seek(const QStringList& values, bool& equal) const
@@ -315,6 +399,7 @@ void TNDataStore::AdoptIndexOrders(std::vector<TNIndexOrder>& orders)
                 continue;
             index->FFieldIndexes = std::move(built.FieldIndexes);
             index->FOrder = std::move(built.Order);
+            index->FAppended.clear();
             index->FDirty = false;
         }
     }

@@ -274,6 +274,42 @@ TEST_F(StoreTest, IndexesFollowWritesDeletesAndRefusedKeys)
     EXPECT_EQ(byID->FindExact(QStringList{"1"}), -1);
 }
 
+// Rows appended one after another under a unique index are found by their key
+// and refuse a second key before the index's positions are read again; the
+// positions then hold every row in key order, also after a write and a delete.
+TEST_F(StoreTest, AppendedRowsAreKeyedBeforeTheirPositionsAreRead)
+{
+    TNDataStore store;
+    store.FieldData().Add(QStringLiteral("ID"), dtLong);
+    store.FieldData().Add(QStringLiteral("CODE"), dtString, 20);
+    TNIndexDef* byCode = &store.IndexDefs().Add(QStringLiteral("CODE;ID"), true);
+    store.AddRow({"1", "m"});
+    auto order = [&] {
+        QStringList ids;
+        for (int p = 0; p < byCode->Count(); ++p)
+            ids << store.GetAsString(0, byCode->Get(p));
+        return ids.join(',');
+    };
+    EXPECT_EQ(order(), "1");
+    for (const auto& [id, code] : {std::pair{"2", "z"}, {"3", "a"}, {"4", "q"}, {"5", "b"}, {"6", "y"}, {"7", "c"},
+                                   {"8", "x"}, {"9", "d"}, {"10", "w"}})
+        store.AddRow({id, code});
+    EXPECT_EQ(byCode->FindRecord({"q", "4"}), 3);
+    EXPECT_EQ(byCode->FindRecord({"m", "1"}), 0);
+    EXPECT_EQ(byCode->FindRecord({"q", "5"}), -1);
+    EXPECT_EQ(byCode->FindRecord({"q", "x"}), -1);   // no number: nothing
+    EXPECT_THROW(store.AddRow({"4", "q"}), ENError);   // set aside and not yet in the order
+    EXPECT_THROW(store.AddRow({"1", "m"}), ENError);
+    EXPECT_EQ(store.GetRecordCount(), 10);
+    store.SetValue(1, 3, Variant(QStringLiteral("e")));   // ID 4 moves while aside
+    store.AddRow({"11", "n"});
+    store.DeleteRow(1);                                   // ID 2
+    EXPECT_EQ(order(), "3,5,7,9,4,1,11,10,8,6");
+    EXPECT_EQ(byCode->FindRecord({"e", "4"}), 2);
+    store.AddRow({"12", "a0"});
+    EXPECT_EQ(byCode->Get(byCode->FindExact(QStringList{"a0"})), 10);
+}
+
 TEST_F(StoreTest, UniqueIndexViolationGoesThroughHandlerAndKeepsRows)
 {
     Fill();
