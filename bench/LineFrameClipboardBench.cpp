@@ -1,29 +1,44 @@
-// Lines through the clipboard with 100,000 lines in emAss: the copy of every
-// line to XML, the paste of those 100,000 lines back onto their grid (each
-// found by its key through the hash index, the replacement agreed to), and the
-// paste of 100,000 lines of another estimate onto it (each a new line). The
-// replacement questions are answered by the test host's message box.
+// Lines through the clipboard in emAss at 10,000, 100,000 and 500,000 lines:
+// the copy of every line to XML, the paste of those lines back onto their grid
+// (each found by its key through the hash index, the replacement agreed to),
+// and the paste of as many lines of another estimate onto it (each a new
+// line). The replacement questions are answered by the test host's message
+// box. --steps prints where a paste's time goes: parse, read, ask, write,
+// display.
 #include "LineFrameBenchData.h"
+#include "StepClock.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
 
 using namespace LineFrameBench;
 
 namespace {
 
-constexpr qint64 OtherEstimateID = 102;
+// Each size has an estimate of its own, and a second one whose keys differ by the KVR code.
+qint64 EstimateOf(int lineCount) { return 1000 + lineCount; }
+qint64 OtherEstimateOf(int lineCount) { return 2000 + lineCount; }
+constexpr int Sizes[] = {10000, 100000, 500000};
 
-// Two estimates of LineCount lines each; their keys differ by the KVR code.
 void FillServer(EmulatedServer& server)
 {
-    TEmulatedTable& lines = AddLinesTable(server, Quarters + QStringList{QStringLiteral("YEAR_AMT")}, 2 * LineCount);
-    for (int n = 0; n < 2 * LineCount; ++n) {
-        QStringList row = LineCells(n, n >= LineCount ? OtherEstimateID : EstimateID);
-        const QString quarter = QuarterAmount(n);
-        row += {quarter, quarter, quarter, quarter, YearAmount(n)};
-        lines.AddRow(row);
-    }
+    int rows = 0;
+    for (const int size : Sizes)
+        rows += 2 * size;
+    TEmulatedTable& lines = AddLinesTable(server, Quarters + QStringList{QStringLiteral("YEAR_AMT")}, rows);
+    int n = 0;
+    for (const int size : Sizes)
+        for (int i = 0; i < 2 * size; ++i, ++n) {
+            QStringList row = LineCells(n, i >= size ? OtherEstimateOf(size) : EstimateOf(size));
+            const QString quarter = QuarterAmount(n);
+            row += {quarter, quarter, quarter, quarter, YearAmount(n)};
+            lines.AddRow(row);
+        }
 }
 
 TTestHost* g_Host = nullptr;
+bool g_PrintSteps = false;
 
 TFramePtr LoadedFrame(qint64 estimate)
 {
@@ -44,7 +59,7 @@ QString CopiedLines(TLineFrame* frame)
 
 void BM_CopyLines(benchmark::State& state)
 {
-    TFramePtr frame = LoadedFrame(EstimateID);
+    TFramePtr frame = LoadedFrame(EstimateOf(int(state.range(0))));
     frame->LineGrid->SelectedRows().SelectAll();
     qint64 size = 0;
     for (auto _ : state) {
@@ -55,50 +70,79 @@ void BM_CopyLines(benchmark::State& state)
     state.counters["lines"] = frame->LineGrid->SelectedRows().Count();
     state.counters["text_MB"] = double(size) * sizeof(QChar) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_CopyLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_PasteMatchedLines(benchmark::State& state)
 {
-    TFramePtr frame = LoadedFrame(EstimateID);
+    const int lineCount = int(state.range(0));
+    TFramePtr frame = LoadedFrame(EstimateOf(lineCount));
     const QString xml = CopiedLines(frame.get());
+    std::optional<BenchSteps::TStepClock> steps;
+    if (g_PrintSteps)
+        steps.emplace();
+    int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < LineCount; ++i)
+        for (int i = 0; i < lineCount; ++i)
             g_Host->MessageBox().QueueAnswer(6);
         g_Host->Clipboard().setAsText(xml);
         state.ResumeTiming();
         frame->PasteAction->Execute();
+        ++runs;
         state.PauseTiming();
         g_Host->MessageBox().Clear();
         state.ResumeTiming();
     }
     state.counters["lines"] = frame->EditingStore->GetRecordCount();
+    if (steps)
+        steps->Print("paste onto matched lines " + std::to_string(lineCount), runs);
 }
-BENCHMARK(BM_PasteMatchedLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_PasteNewLines(benchmark::State& state)
 {
-    const QString xml = CopiedLines(LoadedFrame(OtherEstimateID).get());
-    int lines = 0;
+    const int lineCount = int(state.range(0));
+    const QString xml = CopiedLines(LoadedFrame(OtherEstimateOf(lineCount)).get());
+    std::optional<BenchSteps::TStepClock> steps;
+    if (g_PrintSteps)
+        steps.emplace();
+    int lines = 0, runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        TFramePtr frame = LoadedFrame(EstimateID);
+        TFramePtr frame = LoadedFrame(EstimateOf(lineCount));
         g_Host->Clipboard().setAsText(xml);
         state.ResumeTiming();
         frame->PasteAction->Execute();
+        ++runs;
         state.PauseTiming();
         lines = frame->EditingStore->GetRecordCount();
         frame.reset();
         state.ResumeTiming();
     }
     state.counters["lines_after"] = lines;
+    if (steps)
+        steps->Print("paste of new lines " + std::to_string(lineCount), runs);
 }
-BENCHMARK(BM_PasteNewLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// 500,000 lines run once, as the other benchmarks do.
+BENCHMARK(BM_CopyLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CopyLines)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PasteMatchedLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PasteMatchedLines)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PasteNewLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PasteNewLines)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // --steps: our own flag, taken out before the benchmark library sees the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--steps") == 0)
+            g_PrintSteps = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     return Run(argc, argv, [](TTestHost& host) {
         g_Host = &host;
         InstallLimitsClient(host);

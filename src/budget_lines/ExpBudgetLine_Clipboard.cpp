@@ -12,17 +12,19 @@
 #include "Quarn2Veskar/LineKeyIndex.h"
 #include "Veskar/Listformutils.h"
 #include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 #include "services/Clipboard.h"
+#include "services/StepTrace.h"
 #include "xml/XmlDom.h"
 #include "xml/XmlWriter.h"
 
 #include <QHash>
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
 
 const QString kNotDocument = QStringLiteral("Буфер обмена не содержит корректный документ");
-const QString CRLF = QStringLiteral("\r\n");
 
 [[noreturn]] void RaiseBadText(const QString& Detail)
 {
@@ -56,12 +58,14 @@ private:
 
 } // namespace
 
-// One pasted line: its element and the grid's line with its key (-1: a new line).
+// One pasted line: its element, the grid's line with its key (-1: a new line)
+// and its texts of the editable amounts.
 struct TLineFrame::TPastedLine
 {
     IXMLDOMElement Element;
     int Record = -1;
     bool Replace = false;
+    std::vector<QString> Amounts;
 };
 
 void TLineFrame::BindClipboard()
@@ -144,9 +148,12 @@ void TLineFrame::PasteActionExecute(TComponent*)
     IClipboard* clipboard = Services::Clipboard();
     if (!clipboard->hasFormat(CF_TEXT))
         return;
+    Services::MarkStep("parse");
     IXMLDOMDocument doc = CoDOMDocument::Create();
-    if (!doc.loadXML(clipboard->asText()) || !doc.documentElement())
+    if (!doc.loadXML(clipboard->asText()) || !doc.documentElement()) {
+        Services::MarkStep("done");
         throw ENError(kNotDocument, -1);
+    }
     Paste(doc.documentElement());
 }
 
@@ -157,7 +164,46 @@ void TLineFrame::PasteActionUpdate(TComponent*)
     PasteAction->SetEnabled(!text.trimmed().isEmpty() && text != u"AsText" && FCanEdit);
 }
 
-std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMElement& Root)
+namespace {
+
+// The store's field of each attribute name, looked up once per name: the
+// lines of one paste carry the same names in the same order.
+class TAttributeFields
+{
+public:
+    struct TField
+    {
+        QByteArray Name;
+        int Column = -1;            // of the store; -1 for none
+        bool OwnSpelling = true;    // the name is spelled as the store's field
+    };
+
+    explicit TAttributeFields(const TNDataStore* Store) : FStore(Store) {}
+
+    // The field of the attribute at position Position of its element.
+    const TField& Of(qsizetype Position, QByteArrayView Name)
+    {
+        if (Position >= qsizetype(FByPosition.size()))
+            FByPosition.resize(size_t(Position) + 1);
+        TField& field = FByPosition[size_t(Position)];
+        if (field.Name != Name) {
+            const QString name = QString::fromUtf8(Name);
+            field.Name = Name.toByteArray();
+            field.Column = FStore->GetFieldIndex(name);
+            field.OwnSpelling = field.Column < 0 || FStore->FieldData().Items(field.Column).Name() == name;
+        }
+        return field;
+    }
+
+private:
+    const TNDataStore* FStore;
+    std::vector<TField> FByPosition;
+};
+
+} // namespace
+
+std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMElement& Root,
+                                                                 const std::vector<int>& AmountColumns)
 {
     const QStringList keyFields = Budget_dm::ExpandFieldList(QStringLiteral("#EXPENSE_LINE"));
     TLineKeyIndex& keys = TLineKeyIndex::Instance();
@@ -171,59 +217,83 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
             ambiguous.insert(record);
             ambiguous.insert(first);
         }
+    // What each field of the store is to a pasted line: a key part, an amount, both or neither.
+    const int fieldCount = EditingStore->FieldCount();
+    std::vector<int> keyPart(size_t(fieldCount), -1), amount(size_t(fieldCount), -1);
+    for (size_t k = 0; k < keyColumns.size(); ++k)
+        if (keyColumns[k] >= 0)
+            keyPart[size_t(keyColumns[k])] = int(k);
+    for (size_t a = 0; a < AmountColumns.size(); ++a)
+        amount[size_t(AmountColumns[a])] = int(a);
+
     std::vector<TPastedLine> lines;
     QHash<QString, int> seen;   // the normalised key of each pasted line, with its number
-    TStringList pairs;
+    TAttributeFields fields(EditingStore);
     std::vector<std::pair<QString, QString>> respelled;   // an attribute's name, its field's own
+    QStringList values;
+    QString normalized;
     int number = 0;
+    // The key text of a message, built only when one is raised.
+    auto keyText = [](const IXMLDOMElement& element) { return Budget_dm::GetProfileKey(LineKeyList(), element); };
     for (const IXMLDOMElement& element : Root.childElements()) {
         ++number;
         if (element.tagName() != u"LINE")
             RaiseBadText(QStringLiteral("элемент <%1> не является строкой (LINE)").arg(element.tagName()));
         respelled.clear();
+        values.fill(QString(), keyFields.size());   // an absent key attribute is an empty value
+        TPastedLine line{element, -1, false, std::vector<QString>(AmountColumns.size())};
+        qsizetype position = 0;
         for (const XmlAttribute attribute : element.attributes()) {
-            const QString name = attribute.name();
-            const int column = EditingStore->GetFieldIndex(name);
+            const TAttributeFields::TField& known = fields.Of(position++, attribute.nameUtf8());
+            const int column = known.Column;
             // A line copied from a grid of another mode carries that grid's own
             // fields (its change twins, client-only fields): they are not ours.
             if (column < 0)
                 continue;
+            const TNFieldDataItem& field = EditingStore->FieldData().Items(column);
             // The store names a field in any letter case; the key lookup and the
             // amounts read the field's own spelling.
-            if (const QString& own = EditingStore->FieldData().Items(column).Name(); name != own)
-                respelled.emplace_back(name, own);
-            if (IsReplacedAttribute(name))
+            if (!known.OwnSpelling)
+                respelled.emplace_back(attribute.name(), field.Name());
+            if (keyPart[size_t(column)] < 0 && amount[size_t(column)] < 0 && field.DataType() == dtString)
+                continue;   // any text is a string's value
+            const QString value = attribute.value();
+            if (keyPart[size_t(column)] >= 0)
+                values[keyPart[size_t(column)]] = value;
+            if (amount[size_t(column)] >= 0)
+                line.Amounts[size_t(amount[size_t(column)])] = value;
+            if (IsReplacedAttribute(field.Name()))
                 continue;
-            if (!EditingStore->AcceptsText(column, attribute.value()))
+            if (!EditingStore->AcceptsText(column, value))
                 RaiseBadText(QStringLiteral("в строке %1 значение \"%2\" поля %3 не является числом")
                                  .arg(number)
-                                 .arg(attribute.value(), name));
+                                 .arg(value, attribute.name()));
         }
         for (const auto& [name, own] : respelled) {
-            IXMLDOMElement line = element;
-            if (line.hasAttribute(own))
+            IXMLDOMElement renamed = element;
+            if (renamed.hasAttribute(own))
                 RaiseBadText(QStringLiteral("в строке %1 поле %2 задано дважды").arg(number).arg(own));
-            const QString value = line.attribute(name);
-            line.removeAttribute(name);
-            line.setAttribute(own, value);
+            const QString value = renamed.attribute(name);
+            renamed.removeAttribute(name);
+            renamed.setAttribute(own, value);
         }
-        const QString key = Budget_dm::GetProfileKey(LineKeyList(), element, &pairs);
-        QStringList values;
-        QString normalized;
-        for (const QString& field : keyFields) {
-            values += pairs.Values(field);
-            LineKey::AppendNormalized(values.last(), normalized);
+        normalized.clear();
+        for (const QString& value : values) {
+            LineKey::AppendNormalized(value, normalized);
             normalized += u'\x1f';
         }
         if (const auto twin = seen.constFind(normalized); twin != seen.constEnd())
-            RaiseBadText(QStringLiteral("строка %1 повторяет строку %2 (%3)").arg(number).arg(twin.value()).arg(key));
+            RaiseBadText(
+                QStringLiteral("строка %1 повторяет строку %2 (%3)").arg(number).arg(twin.value()).arg(keyText(element)));
         seen.insert(normalized, number);
-        TPastedLine line{element, keys.Find(EditingStore, keyFields, values), false};
+        line.Record = keys.Find(EditingStore, keyFields, values);
         if (line.Record >= 0 && ambiguous.count(line.Record))
-            RaiseBadText(QStringLiteral("строке %1 (%2) соответствуют несколько строк таблицы").arg(number).arg(key));
+            RaiseBadText(QStringLiteral("строке %1 (%2) соответствуют несколько строк таблицы")
+                             .arg(number)
+                             .arg(keyText(element)));
         if (line.Record >= 0 && cdsB->RowOfRecord(line.Record) < 0)
-            RaiseBadText(QStringLiteral("строка %1 (%2) скрыта фильтром таблицы").arg(number).arg(key));
-        lines.push_back(line);
+            RaiseBadText(QStringLiteral("строка %1 (%2) скрыта фильтром таблицы").arg(number).arg(keyText(element)));
+        lines.push_back(std::move(line));
     }
     // Another program's XML: nothing in it is a line.
     if (lines.empty())
@@ -235,10 +305,28 @@ void TLineFrame::Paste(const IXMLDOMElement& Root)
 {
     if (!FCanEdit)
         return;
-    std::vector<TPastedLine> lines = ReadPastedLines(Root);
+    struct TEditable
+    {
+        QString Name;
+        int Column;   // of EditingStore
+        TSavedCellValues::TField* Saved = nullptr;
+    };
+    std::vector<TEditable> editable;
+    std::vector<int> editableColumns;
+    for (int i = 0; i < cdsB->FieldCount(); ++i) {
+        const QString name = cdsB->Fields(i)->FieldName();
+        const int column = EditingStore->GetFieldIndex(name);
+        if (column >= 0 && IsCanColEdit(name)) {
+            editable.push_back({name, column});
+            editableColumns.push_back(column);
+        }
+    }
+    Services::MarkStep("read");
+    std::vector<TPastedLine> lines = ReadPastedLines(Root, editableColumns);
 
     const qint64 current = cdsB->GetRowID();
     TControlsOff controls(cdsB);
+    Services::MarkStep("ask");
     // The user decides on each known line before anything changes.
     for (TPastedLine& line : lines) {
         if (line.Record < 0)
@@ -252,38 +340,50 @@ void TLineFrame::Paste(const IXMLDOMElement& Root)
                        == 6;
     }
 
-    std::vector<std::pair<QString, int>> editable;   // field name, column of EditingStore
-    for (int i = 0; i < cdsB->FieldCount(); ++i) {
-        const QString name = cdsB->Fields(i)->FieldName();
-        const int column = EditingStore->GetFieldIndex(name);
-        if (column >= 0 && IsCanColEdit(name))
-            editable.emplace_back(name, column);
-    }
+    const bool replaces = std::any_of(lines.begin(), lines.end(), [](const TPastedLine& l) { return l.Replace; });
+    const qsizetype added = std::count_if(lines.begin(), lines.end(), [](const TPastedLine& l) { return l.Record < 0; });
+    // A replaced line gets the totals a post of it would write; a total the
+    // mode needs and the grid lacks fails the paste before anything changes.
+    const std::vector<TPostSum> sums = replaces ? PostSums() : std::vector<TPostSum>();
+    // The buffers come with the first line that changes (none when every line is declined).
+    if (replaces || added > 0)
+        for (TEditable& field : editable) {
+            field.Saved = &ob_GetFieldBuffer(field.Name);
+            field.Saved->Reserve(field.Saved->Count() + qsizetype(lines.size()));
+        }
     const QString estimate = QString::number(GetEstimateId());
+    Services::MarkStep("write");
     {
         TNDataStore::TUpdateLock update(EditingStore);
+        EditingStore->ReserveRows(EditingStore->GetRecordCount() + int(added));
         for (TPastedLine& line : lines) {
             IXMLDOMElement& element = line.Element;
             if (line.Record < 0) {
                 element.removeAttribute(QStringLiteral("ID"));
                 element.setAttribute(QStringLiteral("ESTIMATE_ID"), estimate);
                 const int record = AddRow(element);
-                for (const auto& [name, column] : editable)
-                    SaveOriginalValue(name, Variant(element.attribute(name)), record);
+                // The pasted amounts are the new line's saved values.
+                for (size_t f = 0; f < editable.size(); ++f)
+                    SaveOriginalValue(*editable[f].Saved, Variant(line.Amounts[f]), record);
                 continue;
             }
             if (!line.Replace)
                 continue;
-            // The line keeps its row; only the editable amounts are the pasted ones.
-            for (const auto& [name, column] : editable) {
-                SaveOriginalValue(name, EditingStore->GetValue(column, line.Record), line.Record);
-                EditingStore->SetValue(column, line.Record, Variant(Utils::GetCurAttr(element, name)));
+            // The line keeps its row; only the editable amounts are the pasted ones,
+            // written into its cells with what a post of it would add (the
+            // totals, the lines-changed flag).
+            for (size_t f = 0; f < editable.size(); ++f) {
+                const TEditable& field = editable[f];
+                SaveOriginalValue(*field.Saved, EditingStore->GetValue(field.Column, line.Record), line.Record);
+                // Read as Utils::GetCurAttr reads an attribute.
+                EditingStore->SetAsCurrency(field.Column, line.Record,
+                                            StrToCurrDef(line.Amounts[f].trimmed(), Currency()));
             }
-            // The posting rules (sums, the lines-changed flag) run on the line.
-            cdsB->LocateByRowID(EditingStore->GetRowID(line.Record));
-            cdsB->Edit();
-            cdsB->Post();
+            WritePostSums(line.Record, sums);
+            SetBudgetLinesChanged(true);
         }
+        Services::MarkStep("display");
     }
     cdsB->LocateByRowID(current);
+    Services::MarkStep("done");
 }

@@ -83,8 +83,7 @@ void TLineFrame::LineGridDrawColumnCell(TComponent*, const TRect& Rect, int Data
     TCanvas* canvas = LineGrid->Canvas();
     const QString fieldName = Column->FieldName();
     const TNFieldDataItem* definition = EditingStore->FieldData().Find(fieldName);
-    const TStringList* buffer = FindFieldBuffer(fieldName);
-    int pair = -1;
+    const TSavedCellValues::TField* buffer = FindFieldBuffer(fieldName);
     TDrawCellInput in;
     in.Font = canvas->Font;
     in.Brush = canvas->Brush.Color;
@@ -96,9 +95,7 @@ void TLineFrame::LineGridDrawColumnCell(TComponent*, const TRect& Rect, int Data
     in.HasBuffer = buffer != nullptr;
     if (buffer) {
         in.NegativeID = cdsBID->AsLargeInt() < 0;
-        const QString name = QString::number(cdsB->GetRowID()) + u'=';
-        buffer->Find(name, pair);
-        in.CellChanged = pair < buffer->Count() && buffer->Strings(pair).startsWith(name);
+        in.CellChanged = buffer->Contains(cdsB->GetRowID());
     }
     const TDrawCellLook look = DrawCellLook(in);
     canvas->Font = look.Font;

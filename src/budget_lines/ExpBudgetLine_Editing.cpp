@@ -18,23 +18,6 @@ namespace {
 
 const QString kEditFlag = QStringLiteral("EDIT_FLAG");
 
-// The pair of a row in a buffer: "RowID=saved text". A sorted buffer keeps the
-// pairs of one row ID together, so a lower-bound search finds it.
-QString PairName(qint64 RowID) { return QString::number(RowID) + u'='; }
-
-bool FindPair(const TStringList* Buffer, qint64 RowID, int& Index)
-{
-    const QString name = PairName(RowID);
-    Buffer->Find(name, Index);
-    return Index < Buffer->Count() && Buffer->Strings(Index).startsWith(name);
-}
-
-QString SavedText(const TStringList* Buffer, int Index)
-{
-    const QString& line = Buffer->Strings(Index);
-    return line.mid(line.indexOf(u'=') + 1);
-}
-
 // Text typed into an amount cell as an amount: blanks and the thousands
 // separator are dropped (the change columns show grouped amounts), "" and "-" are 0.
 bool ParseTypedAmount(const QString& Text, Currency& Value)
@@ -66,18 +49,6 @@ QString OldAmountText(const TField* Field)
 {
     const QString text = VarToStr(Field->OldValue());
     return text.isEmpty() ? QStringLiteral("0") : text;
-}
-
-Variant VariantSum(TNDataSet* DataSet, std::initializer_list<const char*> Names)
-{
-    Variant sum;
-    bool first = true;
-    for (const char* name : Names) {
-        const Variant value = DataSet->FieldByName(QLatin1String(name))->Value();
-        sum = first ? value : sum + value;
-        first = false;
-    }
-    return sum;
 }
 
 Currency CurrencySum(TNDataSet* DataSet, const QString& Stem, std::initializer_list<int> Codes)
@@ -208,62 +179,50 @@ void TLineFrame::LineGridMouseDown(TComponent*, TMouseButton, TShiftState, int, 
 
 // ---- buffers of values before editing ----------------------------------------------------
 
-TStringList* TLineFrame::FindFieldBuffer(const QString& FieldName) const
+const TSavedCellValues::TField* TLineFrame::FindFieldBuffer(const QString& FieldName) const
 {
-    int index;
-    if (!FOrigValues || !FOrigValues->Find(FieldName, index))
-        return nullptr;
-    return FOrigValues->Objects(index).As<TStringList>();
+    return FOrigValues ? FOrigValues->Find(FieldName) : nullptr;
 }
 
-TStringList* TLineFrame::ob_GetFieldBuffer(const QString& FieldName)
+TSavedCellValues::TField& TLineFrame::ob_GetFieldBuffer(const QString& FieldName)
 {
-    int index;
-    if (!FOrigValues->Find(FieldName, index)) {
-        auto* buffer = new TStringList();
-        buffer->SetSorted(true);
-        index = FOrigValues->AddObject(FieldName, TStringsObject::Of(buffer));
-    }
-    TStringList* buffer = FOrigValues->Objects(index).As<TStringList>();
-    if (!buffer)
-        throw Exception(Format(QStringLiteral("Ошибка при создании буфера для поля %s."), FieldName));
-    return buffer;
+    return FOrigValues->Get(FieldName);
 }
 
 void TLineFrame::ob_CheckChange(const QString& FieldName, const Variant& Value, int)
 {
-    TStringList* buffer = FindFieldBuffer(FieldName);
-    int index;
-    if (buffer && FindPair(buffer, cdsB->GetRowID(), index) && Variant(SavedText(buffer, index)) == Value)
-        buffer->Delete(index);
+    TSavedCellValues::TField* buffer = FOrigValues->Find(FieldName);
+    const qint64 rowID = cdsB->GetRowID();
+    if (const QString* saved = buffer ? buffer->Find(rowID) : nullptr; saved && Variant(*saved) == Value)
+        buffer->Remove(rowID);
 }
 
 void TLineFrame::SaveOriginalValue(const QString& FieldName, const Variant& Value, int ARecIdx)
 {
-    const qint64 rowID = EditingStore->GetRowID(ARecIdx);
-    TStringList* buffer = ob_GetFieldBuffer(FieldName);
-    int index;
-    if (FindPair(buffer, rowID, index))
-        return;   // the value before the first of a series of changes stays
-    const Currency amount = StrToCurrDef(VarToStr(Value), Currency());
-    buffer->Add(PairName(rowID) + CurrToStr(amount));
+    SaveOriginalValue(ob_GetFieldBuffer(FieldName), Value, ARecIdx);
+}
+
+void TLineFrame::SaveOriginalValue(TSavedCellValues::TField& Buffer, const Variant& Value, int ARecIdx)
+{
+    // The value before the first of a series of changes stays.
+    Buffer.Save(EditingStore->GetRowID(ARecIdx), CurrToStr(StrToCurrDef(VarToStr(Value), Currency())));
 }
 
 bool TLineFrame::IsFieldChange(const QString& FieldName, int RecIdx) const
 {
-    const TStringList* buffer = FindFieldBuffer(FieldName);
+    const TSavedCellValues::TField* buffer = FindFieldBuffer(FieldName);
     TNDataStore* store = cdsB->DataStore();
     if (!buffer || !store || RecIdx < 0 || RecIdx >= store->GetRecordCount())
         return false;
-    int index;
-    return FindPair(buffer, store->GetRowID(RecIdx), index) && !SavedText(buffer, index).isEmpty();
+    const QString* saved = buffer->Find(store->GetRowID(RecIdx));
+    return saved && !saved->isEmpty();
 }
 
 // ---- a cell is edited ------------------------------------------------------------------------
 
 void TLineFrame::ValueInGridChange(TField* Sender)
 {
-    TStringList* buffer = ob_GetFieldBuffer(Sender->FieldName());
+    TSavedCellValues::TField& buffer = ob_GetFieldBuffer(Sender->FieldName());
     const qint64 rowID = cdsB->GetRowID();
     TField* editFlag = cdsB->FindField(kEditFlag);
     auto addToEditFlag = [editFlag](int delta) {
@@ -271,9 +230,10 @@ void TLineFrame::ValueInGridChange(TField* Sender)
             editFlag->SetValue(Variant(editFlag->AsLargeInt() + delta));
     };
 
-    int index;
-    const bool saved = FindPair(buffer, rowID, index);
-    if (saved && !SameAmount(SavedText(buffer, index), Sender)) {
+    const QString* savedText = buffer.Find(rowID);
+    const bool saved = savedText != nullptr;
+    const QString text = saved ? *savedText : OldAmountText(Sender);
+    if (saved && !SameAmount(text, Sender)) {
         CalcSum();   // a second change: the row stays in edit
         return;
     }
@@ -285,13 +245,11 @@ void TLineFrame::ValueInGridChange(TField* Sender)
     // step would redo them), so an amount they cannot hold is refused before
     // the mark changes; a post refused afterwards puts the mark back.
     CalcSum();
-    const QString pair = saved ? buffer->Strings(index) : PairName(rowID) + OldAmountText(Sender);
     auto setMark = [&](bool on) {
-        int at;
         if (on)
-            buffer->Add(pair);
-        else if (FindPair(buffer, rowID, at))
-            buffer->Delete(at);
+            buffer.Save(rowID, text);
+        else
+            buffer.Remove(rowID);
     };
     const int delta = saved ? -1 : +1;
     addToEditFlag(delta);
@@ -339,25 +297,96 @@ void TLineFrame::CalcSum()
     }
 }
 
-void TLineFrame::cdsBBeforePost(TNDataSet* DataSet)
+std::vector<TLineFrame::TPostSum> TLineFrame::PostSums() const
 {
-    auto field = [DataSet](const char* name) { return DataSet->FieldByName(QLatin1String(name)); };
-    const QString assign = QStringLiteral("DASSIGN_AMT"), distrib = QStringLiteral("DDISTRIB_AMT");
+    struct TSumRule
+    {
+        const char* Target;
+        std::initializer_list<const char*> Parts;
+        bool AsCurrency;   // else a variant sum: the target and every part must exist
+    };
+    static const TSumRule kAss[] = {
+        {"Q6MONTH_AMT", {"ASSIGN_AMT20", "ASSIGN_AMT21"}, false},
+        {"Q9MONTH_AMT", {"Q6MONTH_AMT", "ASSIGN_AMT22"}, false},
+        {"YEAR_AMT", {"Q9MONTH_AMT", "ASSIGN_AMT23"}, false},
+    };
+    static const TSumRule kAssChange{"DYEAR_AMT", {"DASSIGN_AMT20", "DASSIGN_AMT21", "DASSIGN_AMT22", "DASSIGN_AMT23"}, true};
+    static const TSumRule kDistrib{"DISTRIB_YEAR_AMT", {"DISTRIB_AMT20", "DISTRIB_AMT21", "DISTRIB_AMT22", "DISTRIB_AMT23"},
+                                false};
+    static const TSumRule kDistribChange{
+        "DDISTRIB_YEAR_AMT", {"DDISTRIB_AMT20", "DDISTRIB_AMT21", "DDISTRIB_AMT22", "DDISTRIB_AMT23"}, true};
+
+    std::vector<const TSumRule*> rules;
+    const TSumRule* change = nullptr;
     if (FEditMode == emAss) {
-        // The quarter totals must exist in this mode: a missing one fails the post.
-        TField* q6 = field("Q6MONTH_AMT");
-        TField* q9 = field("Q9MONTH_AMT");
-        TField* year = field("YEAR_AMT");
-        q6->SetValue(VariantSum(DataSet, {"ASSIGN_AMT20", "ASSIGN_AMT21"}));
-        q9->SetValue(q6->Value() + field("ASSIGN_AMT22")->Value());
-        year->SetValue(q9->Value() + field("ASSIGN_AMT23")->Value());
-        if (TField* change = DataSet->FindField(QStringLiteral("DYEAR_AMT")); change && FChangeMode)
-            change->SetValue(Variant(CurrencySum(DataSet, assign, {20, 21, 22, 23})));
+        for (const TSumRule& rule : kAss)
+            rules.push_back(&rule);
+        change = &kAssChange;
     } else if (FEditMode == emDistrib) {
-        field("DISTRIB_YEAR_AMT")
-            ->SetValue(VariantSum(DataSet, {"DISTRIB_AMT20", "DISTRIB_AMT21", "DISTRIB_AMT22", "DISTRIB_AMT23"}));
-        if (TField* change = DataSet->FindField(QStringLiteral("DDISTRIB_YEAR_AMT")); change && FChangeMode)
-            change->SetValue(Variant(CurrencySum(DataSet, distrib, {20, 21, 22, 23})));
+        rules.push_back(&kDistrib);
+        change = &kDistribChange;
+    }
+    if (change && FChangeMode && cdsB->FindField(QLatin1String(change->Target)))
+        rules.push_back(change);
+
+    auto column = [this](const TField* field) {
+        return field ? EditingStore->GetFieldIndex(field->FieldName()) : -1;
+    };
+    // The mode's totals must exist: a missing one fails the post before anything is written.
+    std::vector<TPostSum> sums;
+    for (const TSumRule* rule : rules) {
+        TPostSum sum;
+        sum.Target = cdsB->FieldByName(QLatin1String(rule->Target));
+        sum.TargetColumn = column(sum.Target);
+        sum.AsCurrency = rule->AsCurrency;
+        sums.push_back(std::move(sum));
+    }
+    for (size_t i = 0; i < rules.size(); ++i)
+        for (const char* part : rules[i]->Parts) {
+            TField* field = rules[i]->AsCurrency ? cdsB->FindField(QLatin1String(part))
+                                                 : cdsB->FieldByName(QLatin1String(part));
+            sums[i].Parts.push_back({field, column(field)});
+        }
+    return sums;
+}
+
+void TLineFrame::cdsBBeforePost(TNDataSet*)
+{
+    for (const TPostSum& sum : PostSums()) {
+        if (sum.AsCurrency) {
+            Currency total;
+            for (const TPostSum::TPart& part : sum.Parts)
+                if (part.Field)
+                    total += part.Field->AsCurrency();
+            sum.Target->SetValue(Variant(total));
+            continue;
+        }
+        Variant total;
+        for (size_t i = 0; i < sum.Parts.size(); ++i)
+            total = i == 0 ? sum.Parts[i].Field->Value() : total + sum.Parts[i].Field->Value();
+        sum.Target->SetValue(total);
+    }
+}
+
+void TLineFrame::WritePostSums(int Record, const std::vector<TPostSum>& Sums)
+{
+    // A field of cdsB that the store does not hold has no cell to write or read.
+    auto value = [this, Record](int column) { return column >= 0 ? EditingStore->GetValue(column, Record) : Variant::Null(); };
+    for (const TPostSum& sum : Sums) {
+        if (sum.TargetColumn < 0)
+            continue;
+        if (sum.AsCurrency) {
+            Currency total;
+            for (const TPostSum::TPart& part : sum.Parts)
+                if (part.Column >= 0)
+                    total += EditingStore->GetAsCurrency(part.Column, Record);
+            EditingStore->SetValue(sum.TargetColumn, Record, Variant(total));
+            continue;
+        }
+        Variant total;
+        for (size_t i = 0; i < sum.Parts.size(); ++i)
+            total = i == 0 ? value(sum.Parts[i].Column) : total + value(sum.Parts[i].Column);
+        EditingStore->SetValue(sum.TargetColumn, Record, total);
     }
 }
 

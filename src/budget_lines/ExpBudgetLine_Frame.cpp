@@ -536,9 +536,7 @@ void TLineFrame::AfterConstruction()
     FDeletedRows = std::make_unique<TStringList>();
     FDeletedRows->SetSorted(true);
     FFieldIndexList = std::make_unique<QHash<QString, int>>();
-    FOrigValues = std::make_unique<TStringList>();
-    FOrigValues->SetSorted(true);
-    FOrigValues->SetOwnsObjects(true);
+    FOrigValues = std::make_unique<TSavedCellValues>();
     TAllowedOperations allowed = LineGrid->AllowedOperations();
     allowed &= ~TAllowedOperations(alopInsertEh | alopAppendEh);
     LineGrid->SetAllowedOperations(allowed);

@@ -22,6 +22,7 @@
 #include "reference/PlanDoc_Utils.h"
 #include "rtl/Color.h"
 #include "rtl/StringList.h"
+#include "budget_lines/SavedCellValues.h"
 
 #include <QHash>
 #include <QList>
@@ -193,6 +194,8 @@ public:
     // Value becomes the saved value of the field for record ARecIdx of EditingStore,
     // unless one is saved already.
     void SaveOriginalValue(const QString& FieldName, const Variant& Value, int ARecIdx);
+    // The same with the field's buffer already at hand (a paste of many lines).
+    void SaveOriginalValue(TSavedCellValues::TField& Buffer, const Variant& Value, int ARecIdx);
     // The cell of record RecIdx was changed: its buffer holds a saved value.
     bool IsFieldChange(const QString& FieldName, int RecIdx) const;
     // The host's direct row operations on EditingStore (row XML elements).
@@ -213,6 +216,25 @@ public:
     void LineGridMouseDown(TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void cdsBDataStoreChange(TNDataSet* Sender);
     void cdsBBeforePost(TNDataSet* DataSet);
+    // The totals a post of a line writes (cdsBBeforePost), by edit mode: each
+    // target gets the sum of its parts, where a part may be a total written
+    // before it. Raises as FieldByName does when a total the mode needs is missing.
+    struct TPostSum
+    {
+        struct TPart
+        {
+            TField* Field;   // nullptr: a missing part of a currency sum, counted as 0
+            int Column;      // of EditingStore
+        };
+        TField* Target = nullptr;
+        int TargetColumn = -1;
+        std::vector<TPart> Parts;
+        bool AsCurrency = false;   // else a variant sum, where an empty part empties the total
+    };
+    std::vector<TPostSum> PostSums() const;
+    // Writes the totals of a post into record Record of EditingStore, straight
+    // into its cells (a paste of many lines, in the store's update bracket).
+    void WritePostSums(int Record, const std::vector<TPostSum>& Sums);
     void cdsBAfterPost(TNDataSet* DataSet);
 
     // ---- display (ExpBudgetLine_Display.cpp)
@@ -366,7 +388,7 @@ public:
     bool IsBudgetLinesChanged() const { return FBudgetLinesChanged; }
     bool CanEdit() const { return FCanEdit; }
     void SetCanEdit(bool Value) { FCanEdit = Value; }
-    TStringList* OrigValues() const { return FOrigValues.get(); }
+    const TSavedCellValues* OrigValues() const { return FOrigValues.get(); }
     TStringList* DeletedRows() const { return FDeletedRows.get(); }
     const TTerms& Terms() const { return FTerms; }
     const TTermColumns& TermColumns() const { return FTermColumns; }
@@ -545,9 +567,9 @@ private:
     // In-grid editing (ExpBudgetLine_Editing.cpp): the grid and cdsB events.
     void BindEditingEvents();
     // The buffer of saved values of a field, created when missing.
-    TStringList* ob_GetFieldBuffer(const QString& FieldName);
+    TSavedCellValues::TField& ob_GetFieldBuffer(const QString& FieldName);
     // The buffer of a field; nullptr when it has none yet.
-    TStringList* FindFieldBuffer(const QString& FieldName) const;
+    const TSavedCellValues::TField* FindFieldBuffer(const QString& FieldName) const;
     // Drops the current row's saved value of the field when Value now equals it.
     void ob_CheckChange(const QString& FieldName, const Variant& Value, int n);
     // Display (ExpBudgetLine_Display.cpp): the drawing, footer and text events.
@@ -631,9 +653,9 @@ private:
     void BindClipboard();
     void BindDocuments();
     struct TPastedLine;
-    // The pasted lines, each with the grid's line of its key; raises for a bad
-    // text before anything changes.
-    std::vector<TPastedLine> ReadPastedLines(const IXMLDOMElement& Root);
+    // The pasted lines, each with the grid's line of its key and its texts of
+    // the given columns of EditingStore; raises for a bad text before anything changes.
+    std::vector<TPastedLine> ReadPastedLines(const IXMLDOMElement& Root, const std::vector<int>& AmountColumns);
     // The grid's focused column; nullptr when none.
     TNColumn* FocusedColumn() const;
     // The editors' key: the line's ID and its "#EXPENSE_LINE" key.
@@ -653,7 +675,7 @@ private:
     bool FIsReference = false;
     // Made in AfterConstruction, released in BeforeDestruction (or by the
     // destructor when the frame is deleted without Free).
-    std::unique_ptr<TStringList> FOrigValues;
+    std::unique_ptr<TSavedCellValues> FOrigValues;
     std::unique_ptr<TStringList> FDeletedRows;
     std::unique_ptr<QHash<QString, int>> FFieldIndexList;
     std::unique_ptr<QList<TNColumn*>> FSavedColumns;

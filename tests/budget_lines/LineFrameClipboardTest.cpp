@@ -122,13 +122,29 @@ TEST_F(LineFrameClipboard, LinesGoIntoAGridOfAnotherEstimate)
     EXPECT_EQ(Cell(store, line7, "ASSIGN_AMT22"), "0");
     EXPECT_EQ(Cell(store, added, "ESTIMATE_ID"), "102");
     EXPECT_EQ(Cell(store, added, "ID"), "");
-    // The replaced amounts keep their saved values; the posting rules ran on the line.
+    // The replaced amounts keep their saved values; the posting rules ran on
+    // the line: its half-year, nine-month and year totals are the new quarters'.
     EXPECT_TRUE(target->IsFieldChange("ASSIGN_AMT20", line7));
+    EXPECT_TRUE(target->IsFieldChange("ASSIGN_AMT22", line7));
+    EXPECT_EQ(Cell(store, line7, "Q6MONTH_AMT"), "110");
+    EXPECT_EQ(Cell(store, line7, "Q9MONTH_AMT"), "110");
+    EXPECT_EQ(Cell(store, line7, "YEAR_AMT"), "110");
     EXPECT_TRUE(target->IsBudgetLinesChanged());
     EXPECT_EQ(notices.Resets, 1);   // one bracket
     EXPECT_EQ(notices.Rows, 0);
     EXPECT_EQ(target->cdsBID->AsLargeInt(), 8);
     EXPECT_EQ(target->cdsB->RecordCount(), 3);
+
+    // A second paste keeps the value before the first: typing it back clears the mark.
+    TestHost().MessageBox().QueueAnswer(6);
+    Clipboard().setAsText(R"(<X><LINE RECIPIENT_ID="11" KFSR_CODE="0101" KVR_CODE="851" ASSIGN_AMT20="42"/></X>)");
+    target->PasteAction->Execute();
+    EXPECT_EQ(Cell(store, line7, "ASSIGN_AMT20"), "42");
+    EXPECT_EQ(Cell(store, line7, "YEAR_AMT"), "42");
+    ASSERT_TRUE(target->cdsB->Locate("ID", Variant(qint64(7))));
+    target->cdsB->FieldByName("ASSIGN_AMT20")->SetText("5");
+    EXPECT_FALSE(target->IsFieldChange("ASSIGN_AMT20", line7));
+    EXPECT_TRUE(target->IsFieldChange("ASSIGN_AMT22", line7));
 }
 
 // A copy carries the source grid's own fields (the change twins of its mode);

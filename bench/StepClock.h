@@ -1,0 +1,57 @@
+#pragma once
+// Sums the time of each named step (services/StepTrace) of the runs of one
+// operation while installed, and prints them per run in the order first seen.
+// The step "done" ends the last one.
+
+#include "services/StepTrace.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace BenchSteps {
+
+class TStepClock final : public Services::IStepSink
+{
+public:
+    using TClock = std::chrono::steady_clock;
+
+    TStepClock() { Services::SetStepSink(this); }
+    ~TStepClock() override { Services::SetStepSink(nullptr); }
+    TStepClock(const TStepClock&) = delete;
+    TStepClock& operator=(const TStepClock&) = delete;
+
+    void step(const char* name) override
+    {
+        const TClock::time_point now = TClock::now();
+        if (FCurrent)
+            FCurrent->second += now - FStart;
+        FCurrent = nullptr;
+        if (std::strcmp(name, "done") != 0) {
+            auto found = std::find_if(FTotals.begin(), FTotals.end(), [name](const auto& t) { return t.first == name; });
+            if (found == FTotals.end())
+                found = FTotals.insert(FTotals.end(), {std::string(name), TClock::duration()});
+            FCurrent = &*found;
+        }
+        FStart = now;
+    }
+    void Print(const std::string& label, int runs) const
+    {
+        std::fprintf(stderr, "%s, per run:", label.c_str());
+        for (const auto& [name, total] : FTotals)
+            std::fprintf(stderr, " %s %.1f ms", name.c_str(),
+                         std::chrono::duration<double, std::milli>(total).count() / std::max(runs, 1));
+        std::fprintf(stderr, "\n");
+    }
+
+private:
+    std::vector<std::pair<std::string, TClock::duration>> FTotals;   // few steps: a list keeps their order
+    std::pair<std::string, TClock::duration>* FCurrent = nullptr;
+    TClock::time_point FStart;
+};
+
+} // namespace BenchSteps
