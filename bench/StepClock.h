@@ -1,14 +1,17 @@
 #pragma once
 // Sums the time of each named step (services/StepTrace) of the runs of one
 // operation while installed, and prints them per run in the order first seen.
-// The step "done" ends the last one.
+// The step "done" ends the last one. The time is the thread's processor time,
+// as the benchmarks' CPU column: a busy machine stretches the wall clock.
 
 #include "services/StepTrace.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +21,18 @@ namespace BenchSteps {
 class TStepClock final : public Services::IStepSink
 {
 public:
-    using TClock = std::chrono::steady_clock;
+    // The calling thread's processor time.
+    struct TClock
+    {
+        using duration = std::chrono::nanoseconds;
+        using time_point = std::chrono::time_point<TClock, duration>;
+        static time_point now()
+        {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return time_point(duration(qint64(t.tv_sec) * 1000000000 + t.tv_nsec));
+        }
+    };
 
     TStepClock() { Services::SetStepSink(this); }
     ~TStepClock() override { Services::SetStepSink(nullptr); }

@@ -20,7 +20,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
@@ -200,6 +199,20 @@ private:
     std::vector<TField> FByPosition;
 };
 
+// Up to 18 ASCII digits: a value every number field takes, seen without
+// turning the text into a string first (most cells of a copied line).
+bool IsPlainNumber(QByteArrayView Text, TNDataType Type)
+{
+    if (Type != dtLong && Type != dtCurrency && Type != dtBCD)
+        return false;
+    if (Text.size() > 18)
+        return false;
+    for (const char c : Text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;   // the empty text too: an empty cell
+}
+
 } // namespace
 
 std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMElement& Root,
@@ -207,16 +220,22 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
 {
     const QStringList keyFields = Budget_dm::ExpandFieldList(QStringLiteral("#EXPENSE_LINE"));
     TLineKeyIndex& keys = TLineKeyIndex::Instance();
-    // The grid's lines that share their key with another line: one lookup per line.
-    std::unordered_set<int> ambiguous;
     std::vector<int> keyColumns;
     for (const QString& field : keyFields)
         keyColumns.push_back(EditingStore->GetFieldIndex(field));
-    for (int record = 0; record < EditingStore->GetRecordCount(); ++record)
-        if (const int first = keys.FindRow(EditingStore, keyFields, EditingStore, keyColumns, record); first != record) {
-            ambiguous.insert(record);
-            ambiguous.insert(first);
+    const int records = EditingStore->GetRecordCount();
+    // The grid's lines that share their key with another line (one lookup per
+    // line), found when the first pasted line meets a line of the grid.
+    std::vector<bool> ambiguous;
+    auto isAmbiguous = [&](int record) {
+        if (ambiguous.empty()) {
+            ambiguous.assign(size_t(records), false);
+            for (int r = 0; r < records; ++r)
+                if (const int first = keys.FindRow(EditingStore, keyFields, EditingStore, keyColumns, r); first != r)
+                    ambiguous[size_t(r)] = ambiguous[size_t(first)] = true;
         }
+        return bool(ambiguous[size_t(record)]);
+    };
     // What each field of the store is to a pasted line: a key part, an amount, both or neither.
     const int fieldCount = EditingStore->FieldCount();
     std::vector<int> keyPart(size_t(fieldCount), -1), amount(size_t(fieldCount), -1);
@@ -227,7 +246,10 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
         amount[size_t(AmountColumns[a])] = int(a);
 
     std::vector<TPastedLine> lines;
-    QHash<QString, int> seen;   // the normalised key of each pasted line, with its number
+    // The pasted line of each of the grid's lines, and the normalised key of
+    // each new one, by number: a key pasted twice is refused.
+    std::vector<int> pastedOnto(size_t(records), 0);
+    QHash<QString, int> seen;
     TAttributeFields fields(EditingStore);
     std::vector<std::pair<QString, QString>> respelled;   // an attribute's name, its field's own
     QStringList values;
@@ -255,8 +277,9 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
             // amounts read the field's own spelling.
             if (!known.OwnSpelling)
                 respelled.emplace_back(attribute.name(), field.Name());
-            if (keyPart[size_t(column)] < 0 && amount[size_t(column)] < 0 && field.DataType() == dtString)
-                continue;   // any text is a string's value
+            if (keyPart[size_t(column)] < 0 && amount[size_t(column)] < 0
+                && (field.DataType() == dtString || IsPlainNumber(attribute.valueUtf8(), field.DataType())))
+                continue;   // any text is a string's value, plain digits a number's
             const QString value = attribute.value();
             if (keyPart[size_t(column)] >= 0)
                 values[keyPart[size_t(column)]] = value;
@@ -277,17 +300,25 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
             renamed.removeAttribute(name);
             renamed.setAttribute(own, value);
         }
-        normalized.clear();
-        for (const QString& value : values) {
-            LineKey::AppendNormalized(value, normalized);
-            normalized += u'\x1f';
-        }
-        if (const auto twin = seen.constFind(normalized); twin != seen.constEnd())
-            RaiseBadText(
-                QStringLiteral("строка %1 повторяет строку %2 (%3)").arg(number).arg(twin.value()).arg(keyText(element)));
-        seen.insert(normalized, number);
+        auto raiseTwin = [&](int twin) {
+            RaiseBadText(QStringLiteral("строка %1 повторяет строку %2 (%3)").arg(number).arg(twin).arg(keyText(element)));
+        };
         line.Record = keys.Find(EditingStore, keyFields, values);
-        if (line.Record >= 0 && ambiguous.count(line.Record))
+        if (line.Record < 0) {
+            normalized.clear();
+            for (const QString& value : values) {
+                LineKey::AppendNormalized(value, normalized);
+                normalized += u'\x1f';
+            }
+            if (const auto twin = seen.constFind(normalized); twin != seen.constEnd())
+                raiseTwin(twin.value());
+            seen.insert(normalized, number);
+        } else if (const int twin = pastedOnto[size_t(line.Record)]) {
+            raiseTwin(twin);
+        } else {
+            pastedOnto[size_t(line.Record)] = number;
+        }
+        if (line.Record >= 0 && isAmbiguous(line.Record))
             RaiseBadText(QStringLiteral("строке %1 (%2) соответствуют несколько строк таблицы")
                              .arg(number)
                              .arg(keyText(element)));
@@ -328,12 +359,13 @@ void TLineFrame::Paste(const IXMLDOMElement& Root)
     TControlsOff controls(cdsB);
     Services::MarkStep("ask");
     // The user decides on each known line before anything changes.
+    const Budget_dm::TProfileKeyDescription describe(QStringLiteral("EXPENSE_LINE"), cdsB, QStringLiteral("; "),
+                                                     QStringLiteral(": "));
     for (TPastedLine& line : lines) {
         if (line.Record < 0)
             continue;
         cdsB->LocateByRowID(EditingStore->GetRowID(line.Record));
-        const QString description = Budget_dm::GetProfileKeyDescription(QStringLiteral("EXPENSE_LINE"), cdsB,
-                                                                        QStringLiteral("; "), QStringLiteral(": "));
+        const QString description = describe.Text();
         line.Replace = Utils::ShowMessage(QStringLiteral("Строка уже существует: ") + CRLF + description + CRLF
                                               + QStringLiteral(" Заменить значения?"),
                                           0x34)
@@ -347,10 +379,8 @@ void TLineFrame::Paste(const IXMLDOMElement& Root)
     const std::vector<TPostSum> sums = replaces ? PostSums() : std::vector<TPostSum>();
     // The buffers come with the first line that changes (none when every line is declined).
     if (replaces || added > 0)
-        for (TEditable& field : editable) {
+        for (TEditable& field : editable)
             field.Saved = &ob_GetFieldBuffer(field.Name);
-            field.Saved->Reserve(field.Saved->Count() + qsizetype(lines.size()));
-        }
     const QString estimate = QString::number(GetEstimateId());
     Services::MarkStep("write");
     {

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class TStrings;
 class TNDataStore;
@@ -109,6 +110,24 @@ bool LocateByKey(TNDataSet* DataSet, const QString& Key, int Options = 0);
 // display label otherwise. Profile may be given with or without "#".
 QString GetProfileKeyDescription(const QString& Profile, TNDataSet* DataSet, const QString& Sep,
                                  const QString& NameSep);
+// The same description with the fields and captions found once, for the
+// current record of the data set each time Text is asked (a question per
+// pasted line). The data set's fields must not change meanwhile.
+class TProfileKeyDescription
+{
+public:
+    TProfileKeyDescription(const QString& Profile, TNDataSet* DataSet, const QString& Sep, const QString& NameSep);
+    QString Text() const;
+
+private:
+    struct TPart
+    {
+        QString Caption;   // with the name separator
+        const TField* Field;
+    };
+    std::vector<TPart> FParts;
+    QString FSep;
+};
 
 // For a caller that rewrites key fields of a store inside a bulk update.
 void InvalidateKeyIndex(TNDataStore* Store);

@@ -114,10 +114,16 @@ QString GetProfileKey(const QStringList& FieldList, IReference* Reference, TStri
 QString GetProfileKeyDescription(const QString& Profile, TNDataSet* DataSet, const QString& Sep,
                                  const QString& NameSep)
 {
+    return TProfileKeyDescription(Profile, DataSet, Sep, NameSep).Text();
+}
+
+TProfileKeyDescription::TProfileKeyDescription(const QString& Profile, TNDataSet* DataSet, const QString& Sep,
+                                               const QString& NameSep)
+    : FSep(Sep)
+{
     QString name = Profile;
     if (name.startsWith(u'#'))
         name.remove(0, 1);
-    QStringList parts;
     for (const QString& fieldName : GetProfile(name)) {
         const TField* field = DataSet ? DataSet->FindField(fieldName) : nullptr;
         if (!field)
@@ -125,9 +131,20 @@ QString GetProfileKeyDescription(const QString& Profile, TNDataSet* DataSet, con
         const QString caption = fieldName.endsWith(QLatin1String("_CODE"), Qt::CaseInsensitive)
                                     ? Budgetcodeutils::GetCodeLabel(Budgetcodeutils::GetCodeTypeForField(fieldName))
                                     : field->DisplayLabel();
-        parts += caption + NameSep + field->DisplayText();
+        FParts.push_back({caption + NameSep, field});
     }
-    return parts.join(Sep);
+}
+
+QString TProfileKeyDescription::Text() const
+{
+    QString text;
+    for (const TPart& part : FParts) {
+        if (&part != &FParts.front())
+            text += FSep;
+        text += part.Caption;
+        text += part.Field->DisplayText();
+    }
+    return text;
 }
 
 bool LocateByKey(TNDataStore* Store, const TStrings& Key, int& RecIdx)
