@@ -5,10 +5,10 @@
 // line). The replacement questions are answered by the test host's message
 // box. --steps prints where a paste's time goes: parse, read, ask, write,
 // display.
+#include "BenchSizes.h"
 #include "LineFrameBenchData.h"
 #include "StepClock.h"
 
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -19,7 +19,7 @@ namespace {
 // Each size has an estimate of its own, and a second one whose keys differ by the KVR code.
 qint64 EstimateOf(int lineCount) { return 1000 + lineCount; }
 qint64 OtherEstimateOf(int lineCount) { return 2000 + lineCount; }
-constexpr int Sizes[] = {10000, 100000, 500000};
+constexpr int Sizes[] = {int(BenchSizes::Small), int(BenchSizes::Medium), int(BenchSizes::Large)};
 
 void FillServer(EmulatedServer& server)
 {
@@ -122,27 +122,15 @@ void BM_PasteNewLines(benchmark::State& state)
         steps->Print("paste of new lines " + std::to_string(lineCount), runs);
 }
 
-// 500,000 lines run once, as the other benchmarks do.
-BENCHMARK(BM_CopyLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_CopyLines)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PasteMatchedLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PasteMatchedLines)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PasteNewLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PasteNewLines)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_AT_SIZES(BM_CopyLines);
+BENCHMARK_AT_SIZES(BM_PasteMatchedLines);
+BENCHMARK_AT_SIZES(BM_PasteNewLines);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // --steps: our own flag, taken out before the benchmark library sees the rest.
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--steps") == 0)
-            g_PrintSteps = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    g_PrintSteps = BenchSteps::TakeFlag(argc, argv, "--steps");
     return Run(argc, argv, [](TTestHost& host) {
         g_Host = &host;
         InstallLimitsClient(host);

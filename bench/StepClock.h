@@ -68,4 +68,20 @@ private:
     TClock::time_point FStart;
 };
 
+// Takes our own flag (such as "--steps") out of the arguments before the
+// benchmark library sees the rest; true when it was given.
+inline bool TakeFlag(int& argc, char** argv, const char* flag)
+{
+    bool given = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], flag) == 0)
+            given = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return given;
+}
+
 } // namespace BenchSteps
