@@ -810,26 +810,26 @@ namespace {
 class TAttributeFields
 {
 public:
-    explicit TAttributeFields(const TNFieldData& fields) : FFields(fields) {}
+    using TSeen = std::vector<std::pair<QByteArray, int>>;   // name, field, by place
+
+    explicit TAttributeFields(const TNFieldData& fields) : FFields(fields), FSeen(FOwn) {}
+    // Names seen by earlier rows, kept by the caller.
+    TAttributeFields(const TNFieldData& fields, TSeen& seen) : FFields(fields), FSeen(seen) {}
 
     int IndexOf(size_t place, QByteArrayView name)
     {
-        if (place < FSeen.size() && QByteArrayView(FSeen[place].Name) == name)
-            return FSeen[place].Field;
+        if (place < FSeen.size() && QByteArrayView(FSeen[place].first) == name)
+            return FSeen[place].second;
         if (place >= FSeen.size())
             FSeen.resize(place + 1);
         FSeen[place] = {name.toByteArray(), FFields.IndexOf(QString::fromUtf8(name))};
-        return FSeen[place].Field;
+        return FSeen[place].second;
     }
 
 private:
-    struct TSeen
-    {
-        QByteArray Name;
-        int Field = -1;
-    };
     const TNFieldData& FFields;
-    std::vector<TSeen> FSeen;
+    TSeen FOwn;
+    TSeen& FSeen;
 };
 
 template <class Fn>
@@ -843,13 +843,6 @@ void ForEachFieldAttribute(TAttributeFields& fields, const IXMLDOMElement& eleme
     }
 }
 
-template <class Fn>
-void ForEachFieldAttribute(const TNFieldData& fields, const IXMLDOMElement& element, Fn fn)
-{
-    TAttributeFields names(fields);
-    ForEachFieldAttribute(names, element, fn);
-}
-
 // The cells of a row element, one per field (a field without attribute stays Null).
 void ReadXMLCells(const TNFieldData& fields, TAttributeFields& names, const IXMLDOMElement& element,
                   std::vector<TNCell>& cells)
@@ -861,9 +854,18 @@ void ReadXMLCells(const TNFieldData& fields, TAttributeFields& names, const IXML
 }
 } // namespace
 
+std::vector<std::pair<QByteArray, int>>& TNDataStore::XmlNamesSeen() const
+{
+    if (FXmlNamesFieldCount != FFieldData.Count()) {
+        FXmlNames.clear();
+        FXmlNamesFieldCount = FFieldData.Count();
+    }
+    return FXmlNames;
+}
+
 int TNDataStore::AddXMLRow(const IXMLDOMElement& element, bool notify)
 {
-    TAttributeFields names(FFieldData);
+    TAttributeFields names(FFieldData, XmlNamesSeen());
     std::vector<TNCell> cells;
     ReadXMLCells(FFieldData, names, element, cells);
     return AddStaged(&cells, notify, nullptr);
@@ -873,7 +875,8 @@ void TNDataStore::UpdateXMLRow(int index, const IXMLDOMElement& element, bool no
 {
     CheckRecord(index);
     std::vector<TNFieldCell> cells;
-    ForEachFieldAttribute(FFieldData, element, [&](int f, const XmlAttribute& attr) {
+    TAttributeFields names(FFieldData, XmlNamesSeen());
+    ForEachFieldAttribute(names, element, [&](int f, const XmlAttribute& attr) {
         cells.push_back({f, TNCell()});
         ParseInto(FFieldData.Items(f), attr.value(), cells.back().Cell);
     });

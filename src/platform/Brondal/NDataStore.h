@@ -653,6 +653,13 @@ private:
     bool FChangedInUpdate = false;
 
     TNChangeData FChangeData;
+    // The field of the attribute name a row element last had at each place,
+    // for AddXMLRow and UpdateXMLRow (a paste adds its lines one by one):
+    // rows of one kind name their attributes alike. Kept while the fields
+    // stay as many as when they were seen (fields are only ever added).
+    mutable std::vector<std::pair<QByteArray, int>> FXmlNames;
+    mutable int FXmlNamesFieldCount = -1;
+    std::vector<std::pair<QByteArray, int>>& XmlNamesSeen() const;
 };
 
 // Rows of a store written as XML elements straight into text (xml/XmlWriter.h),
