@@ -121,7 +121,7 @@ void TExDocListForm::BuildStore()
 
 void TExDocListForm::BuildFields()
 {
-    const auto add = [this](auto* field, const QString& label = QString(), int size = 0) {
+    const auto add = [](auto* field, const QString& label = QString(), int size = 0) {
         if (!label.isEmpty())
             field->SetDisplayLabel(label);
         if (size > 0)

@@ -137,7 +137,7 @@ void TfrmLineDocumentStdList::BuildStore()
 
 void TfrmLineDocumentStdList::BuildFields()
 {
-    auto field = [this](auto* f, const char* name, const QString& label = QString()) {
+    auto field = [](auto* f, const char* name, const QString& label = QString()) {
         f->SetName(QString::fromLatin1(name));
         if (!label.isEmpty())
             f->SetDisplayLabel(label);
