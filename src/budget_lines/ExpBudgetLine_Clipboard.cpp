@@ -199,13 +199,14 @@ private:
     std::vector<TField> FByPosition;
 };
 
-// Up to 18 ASCII digits: a value every number field takes, seen without
-// turning the text into a string first (most cells of a copied line).
+// Plain ASCII digits that every field of the type holds (up to 18 for a 64-bit
+// integer, 14 for a currency's whole part), seen without turning the text into
+// a string first (most cells of a copied line). Anything longer, and every BCD
+// text, goes through the store's own check.
 bool IsPlainNumber(QByteArrayView Text, TNDataType Type)
 {
-    if (Type != dtLong && Type != dtCurrency && Type != dtBCD)
-        return false;
-    if (Text.size() > 18)
+    const qsizetype most = Type == dtLong ? 18 : Type == dtCurrency ? 14 : -1;
+    if (Text.size() > most)
         return false;
     for (const char c : Text)
         if (c < '0' || c > '9')
