@@ -1,9 +1,11 @@
-// Rule matching and tree building over a blank: the accepting rule of each of
-// 100,000 budget lines against a blank of 200 rules, and AddToTree of 2,000 rules.
+// Rule matching and tree building over a blank: the accepting rule of every
+// budget line against a blank of 200 rules, found through the index the
+// all-lines checks use, and AddToTree of 2,000 rules.
 #include "Quarn2Veskar/Budget_dm.h"
 #include "Quarn2Veskar/Budgetcodeutils.h"
 #include "reference/PlanDoc_Utils.h"
 
+#include "bench/BenchSizes.h"
 #include "bench/BlankBenchData.h"
 
 #include <benchmark/benchmark.h>
@@ -25,32 +27,32 @@ TRule* BlankRule(int i)
 
 void BM_AcceptingRuleOfLines(benchmark::State& state)
 {
+    const int count = int(state.range(0));
     BlankBench::SetUpSegments();
     TBlank blank;
     for (int i = 0; i < 200; ++i)
         blank.AddToTree_Check(BlankRule(i), false);
     IXMLDOMDocument doc = NewDocument();
-    std::vector<std::unique_ptr<TRule>> lines;
-    lines.reserve(100000);
-    for (int i = 0; i < 100000; ++i) {
+    std::vector<IXMLDOMElement> lines;
+    lines.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
         IXMLDOMElement line = doc.createElement("LINE");
         line.setAttribute("RECIPIENT_ID", QString::number(1 + i % 50));
         line.setAttribute("KFSR_CODE", BlankBench::Digits(i % 20, 2) + BlankBench::Digits(i % 7, 2));
         line.setAttribute("KCSR_CODE", BlankBench::Digits((i / 20) % 10, 2) + BlankBench::Digits(i, 5));
         line.setAttribute("KVR_CODE", BlankBench::Digits(i % 999, 3));
-        auto rule = std::make_unique<TRule>(-1);
-        rule->AssignFromBudgetLineXML(line);
-        lines.push_back(std::move(rule));
+        lines.push_back(line);
     }
     for (auto _ : state) {
+        TAcceptingRuleIndex index(blank.Rules());
         int accepted = 0;
-        for (const auto& line : lines)
-            accepted += blank.Rules()->GetAcceptingRule(line.get()) != nullptr;
+        for (const IXMLDOMElement& line : lines)
+            accepted += index.Find(line) != nullptr;
         benchmark::DoNotOptimize(accepted);
     }
     state.SetItemsProcessed(state.iterations() * qint64(lines.size()));
 }
-BENCHMARK(BM_AcceptingRuleOfLines)->Unit(benchmark::kMillisecond);
+BENCHMARK_AT_SIZES(BM_AcceptingRuleOfLines);
 
 void BM_AddToTree2000(benchmark::State& state)
 {

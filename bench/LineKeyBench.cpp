@@ -4,6 +4,8 @@
 #include "Quarn2Veskar/Budget_dm.h"
 #include "rtl/StringList.h"
 
+#include "bench/BenchSizes.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -40,18 +42,19 @@ void Fill(TNDataStore& store, int rows, int step)
     }
 }
 
-// 100,000 lines; 50,000 document rows, every other one on a line the store lacks.
+// The lines; half as many document rows, every other one on a line the store lacks.
 void BM_MergeByLineKey(benchmark::State& state)
 {
     Budget_dm::SetProfile(QStringLiteral("EXPENSE_LINE"), KeyFields);
+    const int count = int(state.range(0));
     TNDataStore documents;
     Define(documents);
-    Fill(documents, 50000, 4);   // keys 0, 4, 8, ...: half of them beyond the lines
+    Fill(documents, count / 2, 4);   // keys 0, 4, 8, ...: half of them beyond the lines
     for (auto _ : state) {
         state.PauseTiming();
         TNDataStore lines;
         Define(lines);
-        Fill(lines, 100000, 1);
+        Fill(lines, count, 1);
         state.ResumeTiming();
         TNDataStore::TUpdateLock lock(&lines);
         int found = 0;
@@ -67,7 +70,7 @@ void BM_MergeByLineKey(benchmark::State& state)
         benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(BM_MergeByLineKey)->Unit(benchmark::kMillisecond);
+BENCHMARK_AT_SIZES(BM_MergeByLineKey);
 
 } // namespace
 
