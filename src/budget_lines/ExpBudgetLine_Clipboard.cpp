@@ -165,6 +165,15 @@ void TLineFrame::PasteActionUpdate(TComponent*)
 
 namespace {
 
+// What a field of the store is to a pasted line.
+struct TFieldRole
+{
+    int KeyPart = -1;        // its place in the line key
+    int Amount = -1;         // its place among the editable amounts
+    bool Replaced = false;   // the attribute a pasted line loses or gets anew
+    TNDataType Type = dtUnknown;
+};
+
 // The store's field of each attribute name, looked up once per name: the
 // lines of one paste carry the same names in the same order.
 class TAttributeFields
@@ -214,6 +223,72 @@ bool IsPlainNumber(QByteArrayView Text, TNDataType Type)
     return true;   // the empty text too: an empty cell
 }
 
+using TKeyPart = TLineKeyIndex::TPart;
+using TKey = TLineKeyIndex::TKey;
+
+// A pasted key value in the index's typed form: plain digits (most codes and
+// IDs) straight from the text's bytes, any other value through its string.
+void ReadKeyPart(QByteArrayView Text, TKeyPart& Part)
+{
+    if (const qsizetype n = Text.size(); n > 0 && n <= 18) {
+        qint64 number = 0;
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const unsigned digit = unsigned(uchar(Text[i])) - unsigned('0');
+            if (digit > 9)
+                break;
+            number = number * 10 + digit;
+        }
+        if (i == n) {
+            Part.IsInt = true;
+            Part.Int = number;
+            return;
+        }
+    }
+    TLineKeyIndex::PartOf(QString::fromUtf8(Text), Part);
+}
+
+// The keys of the new lines pasted so far, each with its line's number: a key
+// pasted twice is found by its hash and typed form, with no text per line.
+class TNewLineKeys
+{
+public:
+    explicit TNewLineKeys(size_t Width) : FWidth(Width) {}
+
+    // The number of the earlier new line of Key; 0 when none, and Key is then
+    // filed under Number.
+    int Add(const TKey& Key, size_t Hash, int Number)
+    {
+        const int count = int(FHashes.size());
+        for (int entry = FFirst.Find(Hash, FHashes); entry >= 0 && entry < count; ++entry)
+            if (FHashes[size_t(entry)] == Hash && IsKey(entry, Key))
+                return FNumbers[size_t(entry)];
+        for (const TKeyPart& part : Key)
+            FParts.push_back(part.IsInt ? TKeyPart{true, part.Int, {}, {}} : TKeyPart{false, 0, {}, part.Text.toString()});
+        FHashes.push_back(Hash);
+        FNumbers.push_back(Number);
+        FFirst.Add(count, FHashes);
+        return 0;
+    }
+
+private:
+    bool IsKey(int Entry, const TKey& Key) const
+    {
+        const TKeyPart* filed = FParts.data() + size_t(Entry) * FWidth;
+        for (size_t k = 0; k < FWidth; ++k)
+            if (filed[k].IsInt != Key[k].IsInt
+                || (filed[k].IsInt ? filed[k].Int != Key[k].Int : QStringView(filed[k].Owned) != Key[k].Text))
+                return false;
+        return true;
+    }
+
+    size_t FWidth;
+    TLineKeyIndex::TFirstRecords FFirst;
+    std::vector<size_t> FHashes;
+    std::vector<int> FNumbers;
+    std::vector<TKeyPart> FParts;   // FWidth a key, a text part's text in Owned
+};
+
 } // namespace
 
 std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMElement& Root,
@@ -225,36 +300,41 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
     for (const QString& field : keyFields)
         keyColumns.push_back(EditingStore->GetFieldIndex(field));
     const int records = EditingStore->GetRecordCount();
-    // The grid's lines that share their key with another line (one lookup per
-    // line), found when the first pasted line meets a line of the grid.
+    // The grid's lines that share their key with another line, found for all
+    // of them at once when the first pasted line meets a line of the grid.
     std::vector<bool> ambiguous;
     auto isAmbiguous = [&](int record) {
         if (ambiguous.empty()) {
             ambiguous.assign(size_t(records), false);
+            std::vector<int> first;
+            keys.FindRows(EditingStore, keyFields, EditingStore, keyColumns, first);
             for (int r = 0; r < records; ++r)
-                if (const int first = keys.FindRow(EditingStore, keyFields, EditingStore, keyColumns, r); first != r)
-                    ambiguous[size_t(r)] = ambiguous[size_t(first)] = true;
+                if (const int f = first[size_t(r)]; f != r && f >= 0)
+                    ambiguous[size_t(r)] = ambiguous[size_t(f)] = true;
         }
         return bool(ambiguous[size_t(record)]);
     };
-    // What each field of the store is to a pasted line: a key part, an amount, both or neither.
     const int fieldCount = EditingStore->FieldCount();
-    std::vector<int> keyPart(size_t(fieldCount), -1), amount(size_t(fieldCount), -1);
+    std::vector<TFieldRole> roles(static_cast<size_t>(fieldCount));
+    for (int column = 0; column < fieldCount; ++column) {
+        const TNFieldDataItem& field = EditingStore->FieldData().Items(column);
+        roles[size_t(column)].Replaced = IsReplacedAttribute(field.Name());
+        roles[size_t(column)].Type = field.DataType();
+    }
     for (size_t k = 0; k < keyColumns.size(); ++k)
         if (keyColumns[k] >= 0)
-            keyPart[size_t(keyColumns[k])] = int(k);
+            roles[size_t(keyColumns[k])].KeyPart = int(k);
     for (size_t a = 0; a < AmountColumns.size(); ++a)
-        amount[size_t(AmountColumns[a])] = int(a);
+        roles[size_t(AmountColumns[a])].Amount = int(a);
 
     std::vector<TPastedLine> lines;
-    // The pasted line of each of the grid's lines, and the normalised key of
-    // each new one, by number: a key pasted twice is refused.
+    // The pasted line of each of the grid's lines, and the key of each new
+    // one, by number: a key pasted twice is refused.
     std::vector<int> pastedOnto(size_t(records), 0);
-    QHash<QString, int> seen;
+    TNewLineKeys newKeys(keyFields.size());
     TAttributeFields fields(EditingStore);
     std::vector<std::pair<QString, QString>> respelled;   // an attribute's name, its field's own
-    QStringList values;
-    QString normalized;
+    TKey key(size_t(keyFields.size()));
     int number = 0;
     // The key text of a message, built only when one is raised.
     auto keyText = [](const IXMLDOMElement& element) { return Budget_dm::GetProfileKey(LineKeyList(), element); };
@@ -263,7 +343,10 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
         if (element.tagName() != u"LINE")
             RaiseBadText(QStringLiteral("элемент <%1> не является строкой (LINE)").arg(element.tagName()));
         respelled.clear();
-        values.fill(QString(), keyFields.size());   // an absent key attribute is an empty value
+        for (TKeyPart& part : key) {   // an absent key attribute is an empty value
+            part.IsInt = true;
+            part.Int = 0;
+        }
         TPastedLine line{element, -1, false, std::vector<QString>(AmountColumns.size())};
         qsizetype position = 0;
         for (const XmlAttribute attribute : element.attributes()) {
@@ -273,20 +356,22 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
             // fields (its change twins, client-only fields): they are not ours.
             if (column < 0)
                 continue;
-            const TNFieldDataItem& field = EditingStore->FieldData().Items(column);
+            const TFieldRole& role = roles[size_t(column)];
             // The store names a field in any letter case; the key lookup and the
             // amounts read the field's own spelling.
             if (!known.OwnSpelling)
-                respelled.emplace_back(attribute.name(), field.Name());
-            if (keyPart[size_t(column)] < 0 && amount[size_t(column)] < 0
-                && (field.DataType() == dtString || IsPlainNumber(attribute.valueUtf8(), field.DataType())))
-                continue;   // any text is a string's value, plain digits a number's
-            const QString value = attribute.value();
-            if (keyPart[size_t(column)] >= 0)
-                values[keyPart[size_t(column)]] = value;
-            if (amount[size_t(column)] >= 0)
-                line.Amounts[size_t(amount[size_t(column)])] = value;
-            if (IsReplacedAttribute(field.Name()))
+                respelled.emplace_back(attribute.name(), EditingStore->FieldData().Items(column).Name());
+            const QByteArrayView text = attribute.valueUtf8();
+            if (role.KeyPart >= 0)
+                ReadKeyPart(text, key[size_t(role.KeyPart)]);
+            // Any text is a string's value, plain digits a number's.
+            const bool accepted = role.Type == dtString || IsPlainNumber(text, role.Type);
+            if (role.Amount < 0 && (accepted || role.Replaced))
+                continue;
+            const QString value = QString::fromUtf8(text);
+            if (role.Amount >= 0)
+                line.Amounts[size_t(role.Amount)] = value;
+            if (accepted || role.Replaced)
                 continue;
             if (!EditingStore->AcceptsText(column, value))
                 RaiseBadText(QStringLiteral("в строке %1 значение \"%2\" поля %3 не является числом")
@@ -304,16 +389,11 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
         auto raiseTwin = [&](int twin) {
             RaiseBadText(QStringLiteral("строка %1 повторяет строку %2 (%3)").arg(number).arg(twin).arg(keyText(element)));
         };
-        line.Record = keys.Find(EditingStore, keyFields, values);
+        const size_t hash = TLineKeyIndex::HashOf(key);
+        line.Record = keys.Find(EditingStore, keyFields, key, hash);
         if (line.Record < 0) {
-            normalized.clear();
-            for (const QString& value : values) {
-                LineKey::AppendNormalized(value, normalized);
-                normalized += u'\x1f';
-            }
-            if (const auto twin = seen.constFind(normalized); twin != seen.constEnd())
-                raiseTwin(twin.value());
-            seen.insert(normalized, number);
+            if (const int twin = newKeys.Add(key, hash, number))
+                raiseTwin(twin);
         } else if (const int twin = pastedOnto[size_t(line.Record)]) {
             raiseTwin(twin);
         } else {

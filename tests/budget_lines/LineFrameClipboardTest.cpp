@@ -233,23 +233,44 @@ TEST_F(LineFrameClipboard, ANewLineWithoutTheHostsEstimateGetsMinusOne)
     EXPECT_EQ(Cell(frame->EditingStore, added, "ASSIGN_AMT20"), "9");
 }
 
+// Each refusal names the first fault of the text, by line and key.
 TEST_F(LineFrameClipboard, ABadTextIsRefusedWholeAndChangesNothing)
 {
     const QString line1 = R"(<LINE RECIPIENT_ID="11" KFSR_CODE="0101" KVR_CODE="851" ASSIGN_AMT20="1"/>)";
+    const QString line2 = R"(<LINE RECIPIENT_ID="11" KFSR_CODE="0102" KVR_CODE="851" ASSIGN_AMT20="2"/>)";
     const QString fresh = R"(<LINE RECIPIENT_ID="12" KFSR_CODE="0909" KVR_CODE="111" ASSIGN_AMT20="9"/>)";
-    const std::pair<const char*, QString> cases[] = {
-        {"not XML", "<LINES><LINE"},
-        {"not a line", "<LINES>" + fresh + "<ROW ID=\"1\"/></LINES>"},
-        {"another root without lines", R"(<DOCUMENT DocAction="Insert" BUDGET_ID="1"/>)"},
-        {"amount not a number", "<LINES>" + fresh + R"(<LINE KFSR_CODE="0105" ASSIGN_AMT21="12,5x"/></LINES>)"},
-        {"flag not a number", "<LINES>" + fresh + R"(<LINE KFSR_CODE="0105" LINESCOPE="да"/></LINES>)"},
-        {"a key twice in the text", "<LINES>" + fresh + fresh + "</LINES>"},
-        {"a key of two lines", "<LINES>" + fresh + R"(<LINE RECIPIENT_ID="11" KFSR_CODE="0104" KVR_CODE="851"/></LINES>)"},
-        {"a line the filter hides", "<LINES>" + fresh + line1 + "</LINES>"},
+    const QString coded = R"(<LINE RECIPIENT_ID="12" KFSR_CODE="Код А" KVR_CODE="111"/>)";
+    const struct
+    {
+        const char* Name;
+        QString Text;
+        QString Detail;   // after the refusal's own text; empty for none
+    } cases[] = {
+        {"not XML", "<LINES><LINE", ""},
+        {"not a line", "<LINES>" + fresh + "<ROW ID=\"1\"/></LINES>", "элемент <ROW> не является строкой (LINE)"},
+        {"another root without lines", R"(<DOCUMENT DocAction="Insert" BUDGET_ID="1"/>)", "в нём нет строк (LINE)"},
+        {"amount not a number", "<LINES>" + fresh + R"(<LINE KFSR_CODE="0105" ASSIGN_AMT21="12,5x"/></LINES>)",
+         "в строке 2 значение \"12,5x\" поля ASSIGN_AMT21 не является числом"},
+        {"flag not a number", "<LINES>" + fresh + R"(<LINE KFSR_CODE="0105" LINESCOPE="да"/></LINES>)",
+         "в строке 2 значение \"да\" поля LINESCOPE не является числом"},
+        {"a key twice in the text", "<LINES>" + fresh + fresh + "</LINES>",
+         "строка 2 повторяет строку 1 (RECIPIENT_ID=12,KFSR_CODE=0909,KVR_CODE=111)"},
+        {"a key twice, its codes written otherwise",
+         "<LINES>" + fresh + R"(<LINE RECIPIENT_ID="12" KFSR_CODE="909" KVR_CODE="0111 "/></LINES>)",
+         "строка 2 повторяет строку 1 (RECIPIENT_ID=12,KFSR_CODE=909,\"KVR_CODE=0111 \")"},
+        {"a key of a text code twice", "<LINES>" + coded + fresh + R"(<LINE RECIPIENT_ID="12" KFSR_CODE=" Код А" KVR_CODE="111"/></LINES>)",
+         "строка 3 повторяет строку 1 (RECIPIENT_ID=12,\"KFSR_CODE= Код А\",KVR_CODE=111)"},
+        {"a grid line twice in the text", "<LINES>" + line2 + fresh + line2 + "</LINES>",
+         "строка 3 повторяет строку 1 (RECIPIENT_ID=11,KFSR_CODE=0102,KVR_CODE=851)"},
+        {"a key of two lines", "<LINES>" + fresh + R"(<LINE RECIPIENT_ID="11" KFSR_CODE="0104" KVR_CODE="851"/></LINES>)",
+         "строке 2 (RECIPIENT_ID=11,KFSR_CODE=0104,KVR_CODE=851) соответствуют несколько строк таблицы"},
+        {"a line the filter hides", "<LINES>" + fresh + line1 + "</LINES>",
+         "строка 2 (RECIPIENT_ID=11,KFSR_CODE=0101,KVR_CODE=851) скрыта фильтром таблицы"},
         {"a field twice in other letter cases",
-         "<LINES>" + fresh + R"(<LINE RECIPIENT_ID="12" KFSR_CODE="0908" KVR_CODE="111" kvr_code="112"/></LINES>)"},
+         "<LINES>" + fresh + R"(<LINE RECIPIENT_ID="12" KFSR_CODE="0908" KVR_CODE="111" kvr_code="112"/></LINES>)",
+         "в строке 2 поле KVR_CODE задано дважды"},
     };
-    for (const auto& [name, text] : cases) {
+    for (const auto& [name, text, detail] : cases) {
         SCOPED_TRACE(name);
         FFrames.clear();
         Server().Table(LinesProvider)->Clear();
@@ -268,7 +289,7 @@ TEST_F(LineFrameClipboard, ABadTextIsRefusedWholeAndChangesNothing)
             frame->PasteAction->Execute();
             ADD_FAILURE() << "no refusal";
         } catch (const ENError& e) {
-            EXPECT_TRUE(e.Message().startsWith(kNotDocument)) << e.Message().toStdString();
+            EXPECT_EQ(e.Message(), detail.isEmpty() ? kNotDocument : kNotDocument + ": " + detail);
             EXPECT_EQ(e.Code(), -1);
         }
         EXPECT_EQ(Lines(frame), before);

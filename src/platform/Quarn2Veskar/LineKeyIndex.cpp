@@ -2,6 +2,7 @@
 
 #include "Brondal/Nerror.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -221,20 +222,46 @@ size_t TLineKeyIndex::HashOf(const TKey& key)
     return hash;
 }
 
+bool TLineKeyIndex::SameKey(const TKey& a, const TKey& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SamePart);
+}
+
+void TLineKeyIndex::PartOf(const QString& value, TPart& part)
+{
+    TextPart(value, part);
+    if (part.IsInt || part.Text.data() == part.Owned.constData())
+        return;
+    // A view of the whole value shares it; a trimmed one is copied.
+    part.Owned = part.Text.size() == value.size() ? value : part.Text.toString();
+    part.Text = part.Owned;
+}
+
 int TLineKeyIndex::Find(TNDataStore* store, const QStringList& fields, const QStringList& values)
 {
     if (!store || fields.isEmpty() || fields.size() != values.size())
         return -1;
     TIndex& index = IndexFor(store, fields);
     FProbe.resize(size_t(values.size()));
-    for (qsizetype k = 0; k < values.size(); ++k) {
-        TextPart(values[k], FProbe[size_t(k)]);
-        if (!FProbe[size_t(k)].IsInt && FProbe[size_t(k)].Text.data() != FProbe[size_t(k)].Owned.constData()) {
-            FProbe[size_t(k)].Owned = FProbe[size_t(k)].Text.toString();
-            FProbe[size_t(k)].Text = FProbe[size_t(k)].Owned;
-        }
-    }
-    return Lookup(index);
+    for (qsizetype k = 0; k < values.size(); ++k)
+        PartOf(values[k], FProbe[size_t(k)]);
+    return Lookup(index, HashOf(FProbe));
+}
+
+int TLineKeyIndex::Find(TNDataStore* store, const QStringList& fields, TKey& key, size_t hash)
+{
+    if (!store || fields.isEmpty() || size_t(fields.size()) != key.size())
+        return -1;
+    TIndex& index = IndexFor(store, fields);
+    // The probe's parts stay where they are: a swap moves the buffers only.
+    struct TSwapped
+    {
+        TKey& A;
+        TKey& B;
+        TSwapped(TKey& a, TKey& b) : A(a), B(b) { A.swap(B); }
+        ~TSwapped() { A.swap(B); }
+    } swapped(FProbe, key);
+    return Lookup(index, hash);
 }
 
 int TLineKeyIndex::FindRow(TNDataStore* store, const QStringList& fields, const TNDataStore* source,
@@ -247,7 +274,7 @@ int TLineKeyIndex::FindRow(TNDataStore* store, const QStringList& fields, const 
     ReadKey(source, FSourceViews, sourceRow, FProbe);
     FProbeSource = source;
     FProbeRow = sourceRow;
-    const int found = Lookup(index);
+    const int found = Lookup(index, HashOf(FProbe));
     FProbeSource = nullptr;
     return found;
 }
@@ -337,7 +364,7 @@ void TLineKeyIndex::Prepare(TNDataStore* store, const QStringList& fields)
         Bring(IndexFor(store, fields));
 }
 
-int TLineKeyIndex::Lookup(TIndex& index)
+int TLineKeyIndex::Lookup(TIndex& index, size_t probeHash)
 {
     TNDataStore* store = index.Store;
     if (!InStep(index) && !WalkedSinceChange(index)) {
@@ -353,7 +380,7 @@ int TLineKeyIndex::Lookup(TIndex& index)
     }
     Bring(index);
     ViewsInto(store, index.FieldIndexes, FViews);
-    return Probe(index, HashOf(FProbe));
+    return Probe(index, probeHash);
 }
 
 int TLineKeyIndex::Probe(const TIndex& index, size_t probeHash)

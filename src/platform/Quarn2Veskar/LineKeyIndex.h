@@ -80,10 +80,19 @@ public:
     };
     using TKey = std::vector<TPart>;
 
-private:
-    // Key hash -> the first record with it, by open addressing: a slot holds
-    // part of the hash and the record, the record's whole hash is in
-    // hashes, so most lookups read one slot.
+    // A key of the caller's own (a pasted text's) is read into its typed form
+    // and hashed once, then found here and compared with the caller's other
+    // keys without a text per key.
+    // The typed form of a key value given as text; a text part owns its text.
+    static void PartOf(const QString& value, TPart& part);
+    static size_t HashOf(const TKey& key);
+    static bool SameKey(const TKey& a, const TKey& b);
+    // Find for such a key; hash is HashOf(key).
+    int Find(TNDataStore* store, const QStringList& fields, TKey& key, size_t hash);
+
+    // Key hash -> the first entry with it (a record of a store, a key of a
+    // caller's list), by open addressing: a slot holds part of the hash and the
+    // entry, the entry's whole hash is in hashes, so most lookups read one slot.
     class TFirstRecords
     {
     public:
@@ -112,6 +121,7 @@ private:
         size_t FCount = 0;
     };
 
+private:
     struct TIndex
     {
         TNDataStore* Store = nullptr;
@@ -145,8 +155,8 @@ private:
     using TColumns = std::vector<TColumn>;
     static void ViewsInto(const TNDataStore* store, const std::vector<int>& fields, TColumns& columns);
     void Append(TIndex& index, const TColumns& columns, int record);
-    // The record whose key is FProbe; -1 when none.
-    int Lookup(TIndex& index);
+    // The record whose key is FProbe (of hash probeHash); -1 when none.
+    int Lookup(TIndex& index, size_t probeHash);
     // The same in an index in step, FViews holding the store's key columns.
     int Probe(const TIndex& index, size_t probeHash);
     // From first, the first record of the hash whose key is FProbe.
@@ -155,7 +165,6 @@ private:
     void PrefetchRecord(const TIndex& index, int record) const;
     static void ReadPart(const TNDataStore* store, const TColumn& column, int record, TPart& part);
     static void ReadKey(const TNDataStore* store, const TColumns& columns, int record, TKey& key);
-    static size_t HashOf(const TKey& key);
     static bool SamePart(const TPart& a, const TPart& b);
     // The record's key is FProbe.
     bool RecordIsProbe(const TNDataStore* store, const TColumns& columns, int record);
