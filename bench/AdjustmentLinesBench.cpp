@@ -2,9 +2,13 @@
 // lines inserted through InsertRow into an empty frame, a paste of as many
 // lines onto a frame of that size (each matched by its key through the
 // line-key index, or half of them new), and one cell edit through a chain of
-// five change handlers.
+// five change handlers. --steps prints where a paste's time goes: check,
+// write, display.
 #include "BenchSizes.h"
 #include "LineFrameBenchData.h"
+#include "StepClock.h"
+
+#include <optional>
 
 #include "Brondal/Dbutils.h"
 #include "Brondal/GridUtils.h"
@@ -17,6 +21,7 @@ namespace {
 const QString Provider = QStringLiteral("EXPBUDGLINES");
 const QString Amount = QStringLiteral("ASSIGN_AMT");
 constexpr qint64 EmptyEstimateID = 999;
+bool g_PrintSteps = false;
 
 struct TLinesDeleter
 {
@@ -98,6 +103,10 @@ void BM_Paste(benchmark::State& state)
     const int count = int(state.range(0));
     const bool halfNew = state.range(1) != 0;
     FillServer(count);
+    std::optional<BenchSteps::TStepClock> steps;
+    if (g_PrintSteps)
+        steps.emplace();
+    int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TLinesPtr frame = NewFrame(EstimateID);
@@ -108,6 +117,7 @@ void BM_Paste(benchmark::State& state)
             root.appendChild(Line(doc, halfNew && i % 2 ? count + i : i, QStringLiteral("1.25")));
         state.ResumeTiming();
         frame->InternalPaste(root);
+        ++runs;
         benchmark::DoNotOptimize(frame->LinesDataStore->GetRecordCount());
         state.PauseTiming();
         frame.reset();
@@ -115,6 +125,9 @@ void BM_Paste(benchmark::State& state)
     }
     state.counters["lines"] = count;
     state.counters["pasted"] = count;
+    if (steps)
+        steps->Print(std::string(halfNew ? "paste, half new, " : "paste onto matched lines, ") + std::to_string(count),
+                     runs);
 }
 BENCHMARK_AT_SIZES(BM_Paste, {0, 1});
 
@@ -163,6 +176,7 @@ BENCHMARK(BM_CellEditThroughFiveHandlers)
 
 int main(int argc, char** argv)
 {
+    g_PrintSteps = BenchSteps::TakeFlag(argc, argv, "--steps");
     return Run(argc, argv, [](TTestHost& host) {
         InstallBudgetClient(host, {}, {}, KeyFields);
         host.Server().SetUnknownProvidersEmpty(true);

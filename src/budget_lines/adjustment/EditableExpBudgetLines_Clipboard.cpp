@@ -11,6 +11,7 @@
 #include "Brondal/Utils.h"
 #include "rtl/Bcd.h"
 #include "rtl/SysUtils.h"
+#include "services/StepTrace.h"
 
 namespace {
 
@@ -73,13 +74,22 @@ void TfrEditableExpBudgetLines::InternalCopy(IXMLDOMElement& Target)
 
 // ---- paste --------------------------------------------------------------------------------
 
-void TfrEditableExpBudgetLines::PasteAmounts(const IXMLDOMElement& Line, IXMLDOMElement& Stored, int)
+QStringList TfrEditableExpBudgetLines::EditableAmountFields() const
 {
+    if (FPasteLookupsKept)
+        return FPasteAmountFields;
+    QStringList names;
     for (int i = 0; i < cdsLines->FieldCount(); ++i) {
         TField* field = cdsLines->Fields(i);
-        if (!GetEditableField(field) || !IsAmount(field))
-            continue;
-        const QString name = field->FieldName();
+        if (GetEditableField(field) && IsAmount(field))
+            names += field->FieldName();
+    }
+    return names;
+}
+
+void TfrEditableExpBudgetLines::PasteAmounts(const IXMLDOMElement& Line, IXMLDOMElement& Stored, int)
+{
+    for (const QString& name : EditableAmountFields()) {
         // Exact decimals: a currency amount and a BCD amount alike.
         const TBcd pasted = AmountAttr(Line, name);
         const TBcd value = FOverExistedMode == oemAdd ? BcdAdd(AmountAttr(Stored, name), pasted) : pasted;
@@ -97,7 +107,9 @@ IXMLDOMElement TfrEditableExpBudgetLines::StoredLine(const IXMLDOMElement& Line,
 Variant TfrEditableExpBudgetLines::GetKeyValues(const IXMLDOMElement& xml) const
 {
     std::vector<Variant> values;
-    for (const QString& name : KeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    const QStringList names =
+        FPasteLookupsKept ? FPasteKeyFieldNames : KeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& name : names)
         values.push_back(xml.getAttribute(name));
     return Variant::Array(std::move(values));
 }
@@ -115,12 +127,18 @@ QStringList KeyTexts(const Variant& keys)
 void TfrEditableExpBudgetLines::InternalPaste(const IXMLDOMElement& Source)
 {
     // The fields and indexes of the key searches resolve once for the whole paste.
-    FPasteIndexFieldNames = GetIndexFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    FPasteIndexFields = GetIndexFields();
+    FPasteIndexFieldNames = FPasteIndexFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    FPasteLineKey = nullptr;
+    FPasteKeyFields = KeyFields();
+    FPasteKeyFieldNames = FPasteKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    FPasteAmountFields = EditableAmountFields();
     FPasteKeyLookups.clear();
     FPasteLookupsKept = true;
     auto forget = [this] {
         FPasteLookupsKept = false;
         FPasteKeyLookups.clear();
+        FPasteLineKey = nullptr;
         FPasteFoundRecord = -1;
     };
     try {
@@ -135,17 +153,20 @@ void TfrEditableExpBudgetLines::InternalPaste(const IXMLDOMElement& Source)
 void TfrEditableExpBudgetLines::PasteLines(const IXMLDOMElement& Source)
 {
     // The whole paste is checked before its first change.
-    const QString keyFields = KeyFields();
+    const QString keyFields = FPasteKeyFields;
     std::vector<IXMLDOMElement> lines;
     std::vector<int> found;
+    std::vector<IXMLDOMElement> storedLines;
+    Services::MarkStep("check");
     for (IXMLDOMNode node = Source.firstChild(); node; node = node.nextSibling()) {
         IXMLDOMElement line(node);
         if (!line)
             throw ENError(QStringLiteral("Вставляемые данные содержат не строку бюджета."), -1);
         CheckRowXML(line, true);
         const int record = FindKeyRecord(keyFields, KeyTexts(GetKeyValues(line)), true);
+        IXMLDOMElement stored;
         if (record >= 0) {
-            IXMLDOMElement stored = StoredLine(line, record);
+            stored = StoredLine(line, record);
             if (StatusOf(stored) > 1)
                 throw Exception(kForbiddenStatus);
             // The amounts the line would get, so that a sum the field cannot hold is refused now.
@@ -154,6 +175,7 @@ void TfrEditableExpBudgetLines::PasteLines(const IXMLDOMElement& Source)
         }
         lines.push_back(line);
         found.push_back(record);
+        storedLines.push_back(stored);
     }
     // Under a unique key a line found now is the one found then: the paste
     // changes amounts, no key and no deleted mark of a shown line.
@@ -167,14 +189,32 @@ void TfrEditableExpBudgetLines::PasteLines(const IXMLDOMElement& Source)
     auto done = [this] {
         FIsPaste = false;
         FPastedNewRecords.clear();
+        FPasteStoredLine = {};
+        FPasteCheckedLine = {};
+        Services::MarkStep("display");
         cdsLines->EnableControls();
+        Services::MarkStep("done");
     };
+    // A record's stored line as checked holds while no line before has changed
+    // the record: the first line onto each record writes it as it is.
+    std::vector<bool> changed(keepFound ? size_t(LinesDataStore->GetRecordCount()) : 0, false);
+    Services::MarkStep("write");
     try {
         for (size_t i = 0; i < lines.size(); ++i) {
-            FPasteFoundRecord = keepFound ? found[i] : -1;
+            const int record = keepFound ? found[i] : -1;
+            FPasteFoundRecord = record;
+            FPasteStoredLine = {};
+            if (record >= 0 && size_t(record) < changed.size() && !changed[size_t(record)]) {
+                FPasteStoredLine = storedLines[i];
+                changed[size_t(record)] = true;
+            }
+            // Checked above: a new line is inserted as it is.
+            FPasteCheckedLine = lines[i];
             InternalPasteLine(lines[i]);
+            FPasteCheckedLine = {};
         }
         FPasteFoundRecord = -1;
+        FPasteStoredLine = {};
         if (bookmark && cdsLines->BookmarkValid(bookmark))
             cdsLines->GotoBookmark(bookmark);
         ClearInvalidLinks();
@@ -191,7 +231,9 @@ int TfrEditableExpBudgetLines::InternalPasteLine(IXMLDOMElement Line)
 {
     Line.removeAttribute(QStringLiteral("ID"));
     const int known = std::exchange(FPasteFoundRecord, -1);
-    const int record = known >= 0 ? known : FindKeyRecord(KeyFields(), KeyTexts(GetKeyValues(Line)), true);
+    const int record = known >= 0 ? known
+                                  : FindKeyRecord(FPasteLookupsKept ? FPasteKeyFields : KeyFields(),
+                                                  KeyTexts(GetKeyValues(Line)), true);
     if (record < 0) {
         NewAction->Update();
         if (!NewAction->Enabled())
@@ -202,12 +244,20 @@ int TfrEditableExpBudgetLines::InternalPasteLine(IXMLDOMElement Line)
         return inserted;
     }
     GotoRecord(record);
-    IXMLDOMElement stored = StoredLine(Line, record);
-    // The paste was checked against the lines there were; one it made itself
-    // refused here would leave it half done.
-    if (StatusOf(stored) > 1 && !FPastedNewRecords.contains(record))
-        throw Exception(kForbiddenStatus);
-    PasteAmounts(Line, stored, record);
+    IXMLDOMElement stored = std::exchange(FPasteStoredLine, {});
+    if (stored && record == known) {
+        // Built and checked by the paste's check, and the record is as it was then.
+        FPasteCheckedLine = stored;
+    } else {
+        FPasteCheckedLine = {};
+        stored = StoredLine(Line, record);
+        // The paste was checked against the lines there were; one it made itself
+        // refused here would leave it half done.
+        if (StatusOf(stored) > 1 && !FPastedNewRecords.contains(record))
+            throw Exception(kForbiddenStatus);
+        PasteAmounts(Line, stored, record);
+    }
     UpdateRow(stored);
+    FPasteCheckedLine = {};
     return record;
 }

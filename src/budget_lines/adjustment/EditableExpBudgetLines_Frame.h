@@ -251,13 +251,25 @@ private:
         TNIndexDef* Index = nullptr;
     };
     std::vector<TKeyLookup> FPasteKeyLookups;
+    QString FPasteIndexFields;
     QStringList FPasteIndexFieldNames;
+    TNIndexDef* FPasteLineKey = nullptr;   // the unique line key, once found
+    QString FPasteKeyFields;
+    QStringList FPasteKeyFieldNames;
+    QStringList FPasteAmountFields;
     bool FPasteLookupsKept = false;
     // The record the paste's check found for the line now pasted (-1: search).
     int FPasteFoundRecord = -1;
+    // The stored line the check built and checked for that record, with the
+    // pasted amounts, while no line before has changed the record (else null).
+    IXMLDOMElement FPasteStoredLine;
+    // The element UpdateRecord writes without checking it again.
+    IXMLDOMElement FPasteCheckedLine;
     TKeyLookup KeyLookup(const QString& Fields);
     void PasteLines(const IXMLDOMElement& Source);
     QStringList IndexFieldNames() const;
+    // The editable currency and BCD fields, whose amounts a paste writes.
+    QStringList EditableAmountFields() const;
     void CreateEditActions();
     void RestoreRow(int RecordIndex, const IXMLDOMElement& xml);
     // UpdateRow on a given record, whether or not the filtered view shows it.
@@ -297,4 +309,21 @@ private:
     // Attributes the frame put into its editors' XML that name no store field:
     // an editor's answer may carry them back.
     QSet<QString> FForeignAttributes;
+    // The field of the attribute name a checked element last had at each place:
+    // lines of one kind name their attributes alike, so each name is looked up
+    // once. Lines with a key (pasted, inserted) and stored lines apart.
+    struct TAttributeNames
+    {
+        struct TSeen
+        {
+            QByteArray Name;
+            int Field = -1;             // -1: no field of the store
+            bool OwnSpelling = false;   // the name as the field spells it
+        };
+        std::vector<TSeen> Seen;
+        int FieldCount = -1;   // fields are only ever added: more drop what was seen
+        const TSeen& At(size_t Place, QByteArrayView Name, const TNFieldData& Fields);
+    };
+    mutable TAttributeNames FLineNames;
+    mutable TAttributeNames FStoredLineNames;
 };

@@ -34,22 +34,29 @@ void TfrEditableExpBudgetLines::CheckRowXML(const IXMLDOMElement& xml, bool Requ
     if (!xml)
         throw ENError(QStringLiteral("Не передана строка бюджета."), -1);
     std::vector<std::pair<QString, QString>> respelled;   // an attribute's name, its field's own
+    TAttributeNames& names = RequireKey ? FLineNames : FStoredLineNames;
+    if (names.FieldCount != LinesDataStore->FieldCount()) {
+        names.Seen.clear();
+        names.FieldCount = LinesDataStore->FieldCount();
+    }
+    size_t place = 0;
     for (const XmlAttribute& attribute : xml.attributes()) {
-        const QString name = attribute.name();
-        const TNFieldDataItem* item = LinesDataStore->FieldData().Find(name);
-        if (!item) {
+        const TAttributeNames::TSeen& seen = names.At(place++, attribute.nameUtf8(), LinesDataStore->FieldData());
+        if (seen.Field < 0) {
+            const QString name = attribute.name();
             if (!FForeignAttributes.contains(name.toUpper()))
                 throw ENError(QStringLiteral("В строке бюджета указано неизвестное поле %1.").arg(name), -1);
             continue;
         }
+        const TNFieldDataItem& item = LinesDataStore->FieldData().Items(seen.Field);
         // The store names a field in any letter case; the keys and the amounts
         // are read by the field's own spelling.
-        if (name != item->Name())
-            respelled.emplace_back(name, item->Name());
+        if (!seen.OwnSpelling)
+            respelled.emplace_back(attribute.name(), item.Name());
         // The store's own reader of the field, so what passes here the store takes.
         const QString value = attribute.value();
-        if (!LinesDataStore->AcceptsText(LinesDataStore->GetFieldIndex(name), value))
-            throw ENError(RefusedValueMessage(*item, value), -1);
+        if (!LinesDataStore->AcceptsText(seen.Field, value))
+            throw ENError(RefusedValueMessage(item, value), -1);
     }
     IXMLDOMElement line = xml;
     for (const auto& [name, own] : respelled) {
@@ -68,6 +75,21 @@ void TfrEditableExpBudgetLines::CheckRowXML(const IXMLDOMElement& xml, bool Requ
             throw ENError(QStringLiteral("В строке бюджета не заданы поля классификации: %1.")
                               .arg(missing.join(QStringLiteral(", "))), -1);
     }
+}
+
+const TfrEditableExpBudgetLines::TAttributeNames::TSeen&
+TfrEditableExpBudgetLines::TAttributeNames::At(size_t Place, QByteArrayView Name, const TNFieldData& Fields)
+{
+    if (Place < Seen.size() && QByteArrayView(Seen[Place].Name) == Name)
+        return Seen[Place];
+    if (Place >= Seen.size())
+        Seen.resize(Place + 1);
+    TSeen& seen = Seen[Place];
+    seen.Name = Name.toByteArray();
+    const QString name = QString::fromUtf8(Name);
+    seen.Field = Fields.IndexOf(name);
+    seen.OwnSpelling = seen.Field >= 0 && Fields.Items(seen.Field).Name() == name;
+    return seen;
 }
 
 QStringList TfrEditableExpBudgetLines::RowKeyValues(int RecordIndex, const QString& Fields) const
@@ -170,15 +192,21 @@ void TfrEditableExpBudgetLines::WriteCell(int RecordIndex, int FieldIndex, const
 
 int TfrEditableExpBudgetLines::FindRowInDeleted(const IXMLDOMElement& xml)
 {
-    const QString fields = GetIndexFields();
+    const QString fields = FPasteLookupsKept ? FPasteIndexFields : GetIndexFields();
     QStringList values;
-    for (const QString& name : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    for (const QString& name : IndexFieldNames())
         values += Utils::GetAttrValue(xml, name);
     if (values.isEmpty() || FDeletedFieldIndex < 0)
         return -1;
     // The line key is unique over every row, deleted ones included, so the row
     // with the key is the twin when it is deleted.
-    if (TNIndexDef* key = LinesDataStore->IndexDefs().FindKey(fields, true, false); key && key->Unique()) {
+    TNIndexDef* key = FPasteLookupsKept ? FPasteLineKey : nullptr;
+    if (!key) {
+        key = LinesDataStore->IndexDefs().FindKey(fields, true, false);
+        if (FPasteLookupsKept)
+            FPasteLineKey = key;
+    }
+    if (key && key->Unique()) {
         const int record = FindKeyRecord(fields, values, false);
         return record >= 0 && LinesDataStore->GetItem(FDeletedFieldIndex, record) == QLatin1String("1") ? record
                                                                                                         : -1;
@@ -191,7 +219,10 @@ int TfrEditableExpBudgetLines::FindRowInDeleted(const IXMLDOMElement& xml)
 
 int TfrEditableExpBudgetLines::InsertRow(IXMLDOMElement xml)
 {
-    CheckRowXML(xml, true);
+    // A pasted line was checked with the whole paste.
+    if (!FPasteCheckedLine || !(xml == FPasteCheckedLine))
+        CheckRowXML(xml, true);
+    FPasteCheckedLine = {};
     const int deleted = FindRowInDeleted(xml);
     if (deleted >= 0) {
         RestoreRow(deleted, xml);
@@ -260,7 +291,10 @@ void TfrEditableExpBudgetLines::UpdateRow(IXMLDOMElement xml)
 
 void TfrEditableExpBudgetLines::UpdateRecord(int RecordIndex, IXMLDOMElement xml, bool MirrorToPartner)
 {
-    CheckRowXML(xml, false);
+    // A paste's stored line was checked with the whole paste.
+    if (!FPasteCheckedLine || !(xml == FPasteCheckedLine))
+        CheckRowXML(xml, false);
+    FPasteCheckedLine = {};
     const IXMLDOMElement copy = xml.cloneNode(true);
     // The partner's row is the one with this row's key as it was before the update.
     const int partnerRecord = MirrorToPartner && FEditLinkFrame && !FEditLinkFrame->GetEditLinkLocked()

@@ -272,4 +272,23 @@ TEST_F(EditableLinesClipboardTest, ATwinGoesOntoTheNewLineOfTheSamePasteWhatever
     }
 }
 
+// A key pasted twice onto one line: the later amount replaces the earlier, or
+// both are added to what the line held.
+TEST_F(EditableLinesClipboardTest, AKeyPastedTwiceOntoOneLineGoesOntoItTwice)
+{
+    for (const auto& [mode, amount] : {std::pair{oemReplace, "5"}, std::pair{oemAdd, "126.5"}}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        TfrEditableExpBudgetLines* frame = Loaded();
+        frame->SetOverExistedMode(mode);
+        IXMLDOMElement root = Root();
+        Add(root, LineXML(KeyA, "21"));
+        Add(root, LineXML(KeyB, "1"));
+        Add(root, LineXML(KeyA, "5"));
+        frame->InternalPaste(root);
+        EXPECT_EQ(AmountOf(frame, KeyA), amount);
+        EXPECT_EQ(AmountOf(frame, KeyB), mode == oemAdd ? "201" : "1");
+        Release(frame);
+    }
+}
+
 } // namespace
