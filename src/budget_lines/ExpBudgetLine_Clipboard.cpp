@@ -253,7 +253,12 @@ void ReadKeyPart(QByteArrayView Text, TKeyPart& Part)
 class TNewLineKeys
 {
 public:
-    explicit TNewLineKeys(size_t Width) : FWidth(Width) {}
+    TNewLineKeys(size_t Width, size_t Lines) : FWidth(Width)
+    {
+        FHashes.reserve(Lines);
+        FNumbers.reserve(Lines);
+        FParts.reserve(Lines * Width);
+    }
 
     // The number of the earlier new line of Key; 0 when none, and Key is then
     // filed under Number.
@@ -263,8 +268,14 @@ public:
         for (int entry = FFirst.Find(Hash, FHashes); entry >= 0 && entry < count; ++entry)
             if (FHashes[size_t(entry)] == Hash && IsKey(entry, Key))
                 return FNumbers[size_t(entry)];
-        for (const TKeyPart& part : Key)
-            FParts.push_back(part.IsInt ? TKeyPart{true, part.Int, {}, {}} : TKeyPart{false, 0, {}, part.Text.toString()});
+        for (const TKeyPart& part : Key) {
+            if (part.IsInt) {
+                FParts.push_back({part.Int, -1});
+            } else {
+                FParts.push_back({0, qint32(FTexts.size())});
+                FTexts.push_back(part.Text.toString());
+            }
+        }
         FHashes.push_back(Hash);
         FNumbers.push_back(Number);
         FFirst.Add(count, FHashes);
@@ -272,13 +283,21 @@ public:
     }
 
 private:
+    struct TFiledPart
+    {
+        qint64 Int;
+        qint32 Text;   // in FTexts; -1 for a number
+    };
+
     bool IsKey(int Entry, const TKey& Key) const
     {
-        const TKeyPart* filed = FParts.data() + size_t(Entry) * FWidth;
-        for (size_t k = 0; k < FWidth; ++k)
-            if (filed[k].IsInt != Key[k].IsInt
-                || (filed[k].IsInt ? filed[k].Int != Key[k].Int : QStringView(filed[k].Owned) != Key[k].Text))
+        const TFiledPart* filed = FParts.data() + size_t(Entry) * FWidth;
+        for (size_t k = 0; k < FWidth; ++k) {
+            const TFiledPart& part = filed[k];
+            if ((part.Text < 0) != Key[k].IsInt
+                || (part.Text < 0 ? part.Int != Key[k].Int : QStringView(FTexts[size_t(part.Text)]) != Key[k].Text))
                 return false;
+        }
         return true;
     }
 
@@ -286,7 +305,8 @@ private:
     TLineKeyIndex::TFirstRecords FFirst;
     std::vector<size_t> FHashes;
     std::vector<int> FNumbers;
-    std::vector<TKeyPart> FParts;   // FWidth a key, a text part's text in Owned
+    std::vector<TFiledPart> FParts;   // FWidth a key
+    std::vector<QString> FTexts;
 };
 
 } // namespace
@@ -327,27 +347,36 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
     for (size_t a = 0; a < AmountColumns.size(); ++a)
         roles[size_t(AmountColumns[a])].Amount = int(a);
 
+    const size_t elementCount = size_t(Root.childElements().count());
     std::vector<TPastedLine> lines;
+    lines.reserve(elementCount);
     // The pasted line of each of the grid's lines, and the key of each new
     // one, by number: a key pasted twice is refused.
     std::vector<int> pastedOnto(size_t(records), 0);
-    TNewLineKeys newKeys(keyFields.size());
+    TNewLineKeys newKeys(size_t(keyFields.size()), elementCount);
     TAttributeFields fields(EditingStore);
     std::vector<std::pair<QString, QString>> respelled;   // an attribute's name, its field's own
-    TKey key(size_t(keyFields.size()));
-    int number = 0;
     // The key text of a message, built only when one is raised.
     auto keyText = [](const IXMLDOMElement& element) { return Budget_dm::GetProfileKey(LineKeyList(), element); };
-    for (const IXMLDOMElement& element : Root.childElements()) {
-        ++number;
+
+    // One line read from its element; the fault of its text, empty for none.
+    struct TRead
+    {
+        TPastedLine Line;
+        TKey Key;
+        size_t Hash = 0;
+        int Number = 0;
+    };
+    auto read = [&](const IXMLDOMElement& element, TRead& into) -> QString {
         if (element.tagName() != u"LINE")
-            RaiseBadText(QStringLiteral("элемент <%1> не является строкой (LINE)").arg(element.tagName()));
-        respelled.clear();
-        for (TKeyPart& part : key) {   // an absent key attribute is an empty value
+            return QStringLiteral("элемент <%1> не является строкой (LINE)").arg(element.tagName());
+        into.Line = TPastedLine{element, -1, false, std::vector<QString>(AmountColumns.size())};
+        into.Key.resize(size_t(keyFields.size()));
+        for (TKeyPart& part : into.Key) {   // an absent key attribute is an empty value
             part.IsInt = true;
             part.Int = 0;
         }
-        TPastedLine line{element, -1, false, std::vector<QString>(AmountColumns.size())};
+        respelled.clear();
         qsizetype position = 0;
         for (const XmlAttribute attribute : element.attributes()) {
             const TAttributeFields::TField& known = fields.Of(position++, attribute.nameUtf8());
@@ -363,50 +392,80 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
                 respelled.emplace_back(attribute.name(), EditingStore->FieldData().Items(column).Name());
             const QByteArrayView text = attribute.valueUtf8();
             if (role.KeyPart >= 0)
-                ReadKeyPart(text, key[size_t(role.KeyPart)]);
+                ReadKeyPart(text, into.Key[size_t(role.KeyPart)]);
             // Any text is a string's value, plain digits a number's.
             const bool accepted = role.Type == dtString || IsPlainNumber(text, role.Type);
             if (role.Amount < 0 && (accepted || role.Replaced))
                 continue;
             const QString value = QString::fromUtf8(text);
             if (role.Amount >= 0)
-                line.Amounts[size_t(role.Amount)] = value;
+                into.Line.Amounts[size_t(role.Amount)] = value;
             if (accepted || role.Replaced)
                 continue;
             if (!EditingStore->AcceptsText(column, value))
-                RaiseBadText(QStringLiteral("в строке %1 значение \"%2\" поля %3 не является числом")
-                                 .arg(number)
-                                 .arg(value, attribute.name()));
+                return QStringLiteral("в строке %1 значение \"%2\" поля %3 не является числом")
+                    .arg(into.Number)
+                    .arg(value, attribute.name());
         }
         for (const auto& [name, own] : respelled) {
             IXMLDOMElement renamed = element;
             if (renamed.hasAttribute(own))
-                RaiseBadText(QStringLiteral("в строке %1 поле %2 задано дважды").arg(number).arg(own));
+                return QStringLiteral("в строке %1 поле %2 задано дважды").arg(into.Number).arg(own);
             const QString value = renamed.attribute(name);
             renamed.removeAttribute(name);
             renamed.setAttribute(own, value);
         }
+        into.Hash = TLineKeyIndex::HashOf(into.Key);
+        return QString();
+    };
+    // The line's place: the grid's line of its key, or a new line; a key met
+    // before, a key of several lines and a line the filter hides are refused.
+    auto place = [&](TRead& line) {
+        const int number = line.Number;
+        const IXMLDOMElement& element = line.Line.Element;
         auto raiseTwin = [&](int twin) {
             RaiseBadText(QStringLiteral("строка %1 повторяет строку %2 (%3)").arg(number).arg(twin).arg(keyText(element)));
         };
-        const size_t hash = TLineKeyIndex::HashOf(key);
-        line.Record = keys.Find(EditingStore, keyFields, key, hash);
-        if (line.Record < 0) {
-            if (const int twin = newKeys.Add(key, hash, number))
+        const int record = keys.Find(EditingStore, keyFields, line.Key, line.Hash);
+        line.Line.Record = record;
+        if (record < 0) {
+            if (const int twin = newKeys.Add(line.Key, line.Hash, number))
                 raiseTwin(twin);
-        } else if (const int twin = pastedOnto[size_t(line.Record)]) {
+        } else if (const int twin = pastedOnto[size_t(record)]) {
             raiseTwin(twin);
         } else {
-            pastedOnto[size_t(line.Record)] = number;
+            pastedOnto[size_t(record)] = number;
         }
-        if (line.Record >= 0 && isAmbiguous(line.Record))
+        if (record >= 0 && isAmbiguous(record))
             RaiseBadText(QStringLiteral("строке %1 (%2) соответствуют несколько строк таблицы")
                              .arg(number)
                              .arg(keyText(element)));
-        if (line.Record >= 0 && cdsB->RowOfRecord(line.Record) < 0)
+        if (record >= 0 && cdsB->RowOfRecord(record) < 0)
             RaiseBadText(QStringLiteral("строка %1 (%2) скрыта фильтром таблицы").arg(number).arg(keyText(element)));
-        lines.push_back(std::move(line));
+        lines.push_back(std::move(line.Line));
+    };
+
+    // Each line is placed one line late: its slot of the key index is asked of
+    // memory while the next line is read. A fault of a line's text is raised
+    // after the line before is placed, as the text's first fault.
+    TRead current, previous;
+    bool placing = false;
+    int number = 0;
+    for (const IXMLDOMElement& element : Root.childElements()) {
+        current.Number = ++number;
+        if (const QString fault = read(element, current); !fault.isEmpty()) {
+            if (placing)
+                place(previous);
+            RaiseBadText(fault);
+        }
+        keys.Prefetch(EditingStore, keyFields, current.Hash);
+        if (placing)
+            place(previous);
+        std::swap(current, previous);
+        placing = true;
     }
+    if (placing)
+        place(previous);
     // Another program's XML: nothing in it is a line.
     if (lines.empty())
         RaiseBadText(QStringLiteral("в нём нет строк (LINE)"));
@@ -442,15 +501,19 @@ void TLineFrame::Paste(const IXMLDOMElement& Root)
     // The user decides on each known line before anything changes.
     const Budget_dm::TProfileKeyDescription describe(QStringLiteral("EXPENSE_LINE"), cdsB, QStringLiteral("; "),
                                                      QStringLiteral(": "));
+    const QString asked = QStringLiteral("Строка уже существует: ") + CRLF;
+    const QString replace = CRLF + QStringLiteral(" Заменить значения?");
     for (TPastedLine& line : lines) {
         if (line.Record < 0)
             continue;
         cdsB->LocateByRowID(EditingStore->GetRowID(line.Record));
-        const QString description = describe.Text();
-        line.Replace = Utils::ShowMessage(QStringLiteral("Строка уже существует: ") + CRLF + description + CRLF
-                                              + QStringLiteral(" Заменить значения?"),
-                                          0x34)
-                       == 6;
+        // Written into one string: a question per line.
+        QString question;
+        question.reserve(asked.size() + 120 + replace.size());
+        question += asked;
+        describe.AppendText(question);
+        question += replace;
+        line.Replace = Utils::ShowMessage(question, 0x34) == 6;
     }
 
     const bool replaces = std::any_of(lines.begin(), lines.end(), [](const TPastedLine& l) { return l.Replace; });
@@ -483,9 +546,12 @@ void TLineFrame::Paste(const IXMLDOMElement& Root)
             // The line keeps its row; only the editable amounts are the pasted ones,
             // written into its cells with what a post of it would add (the
             // totals, the lines-changed flag).
+            const qint64 rowID = EditingStore->GetRowID(line.Record);
             for (size_t f = 0; f < editable.size(); ++f) {
                 const TEditable& field = editable[f];
-                SaveOriginalValue(*field.Saved, EditingStore->GetValue(field.Column, line.Record), line.Record);
+                // The value before the first change stays: none is read for a line saved before.
+                if (!field.Saved->Contains(rowID))
+                    SaveOriginalValue(*field.Saved, EditingStore->GetValue(field.Column, line.Record), line.Record);
                 // Read as Utils::GetCurAttr reads an attribute.
                 EditingStore->SetAsCurrency(field.Column, line.Record,
                                             StrToCurrDef(line.Amounts[f].trimmed(), Currency()));

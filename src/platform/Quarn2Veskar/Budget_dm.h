@@ -118,6 +118,7 @@ class TProfileKeyDescription
 public:
     TProfileKeyDescription(const QString& Profile, TNDataSet* DataSet, const QString& Sep, const QString& NameSep);
     QString Text() const;
+    void AppendText(QString& Out) const;
 
 private:
     struct TPart

@@ -264,6 +264,12 @@ int TLineKeyIndex::Find(TNDataStore* store, const QStringList& fields, TKey& key
     return Lookup(index, hash);
 }
 
+void TLineKeyIndex::Prefetch(const TNDataStore* store, const QStringList& fields, size_t hash) const
+{
+    if (FLast && FLast->Store == store && FLast->Valid && FLast->Fields == fields)
+        FLast->First.Prefetch(hash);
+}
+
 int TLineKeyIndex::FindRow(TNDataStore* store, const QStringList& fields, const TNDataStore* source,
                            const std::vector<int>& sourceFields, int sourceRow)
 {
@@ -288,7 +294,7 @@ void TLineKeyIndex::FindRows(TNDataStore* store, const QStringList& fields, cons
     // Neither store changes while the rows are looked up: the index is brought
     // up to date and the columns are looked up once for all of them.
     TIndex& index = IndexFor(store, fields);
-    Bring(index);
+    Bring(index, InStep(index));
     ViewsInto(source, sourceFields, FSourceViews);
     ViewsInto(store, index.FieldIndexes, FViews);
 
@@ -360,14 +366,17 @@ void TLineKeyIndex::PrefetchRecord(const TIndex& index, int record) const
 
 void TLineKeyIndex::Prepare(TNDataStore* store, const QStringList& fields)
 {
-    if (store && !fields.isEmpty())
-        Bring(IndexFor(store, fields));
+    if (!store || fields.isEmpty())
+        return;
+    TIndex& index = IndexFor(store, fields);
+    Bring(index, InStep(index));
 }
 
 int TLineKeyIndex::Lookup(TIndex& index, size_t probeHash)
 {
     TNDataStore* store = index.Store;
-    if (!InStep(index) && !WalkedSinceChange(index)) {
+    const bool inStep = InStep(index);
+    if (!inStep && !WalkedSinceChange(index)) {
         // One lookup after a change: walking the records costs less than an index.
         index.WalkedAt = StampsOf(index);
         const int count = store->GetRecordCount();
@@ -378,7 +387,7 @@ int TLineKeyIndex::Lookup(TIndex& index, size_t probeHash)
                 return record;
         return -1;
     }
-    Bring(index);
+    Bring(index, inStep);
     ViewsInto(store, index.FieldIndexes, FViews);
     return Probe(index, probeHash);
 }
@@ -480,9 +489,9 @@ bool TLineKeyIndex::InStep(const TIndex& index) const
     return true;
 }
 
-void TLineKeyIndex::Bring(TIndex& index)
+void TLineKeyIndex::Bring(TIndex& index, bool inStep)
 {
-    if (!InStep(index)) {
+    if (!inStep) {
         Rebuild(index);
         return;
     }

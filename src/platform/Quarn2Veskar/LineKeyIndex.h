@@ -89,6 +89,9 @@ public:
     static bool SameKey(const TKey& a, const TKey& b);
     // Find for such a key; hash is HashOf(key).
     int Find(TNDataStore* store, const QStringList& fields, TKey& key, size_t hash);
+    // Asks memory for what a Find of the key of hash reads first, when the
+    // last lookup was of the same store and fields; changes nothing.
+    void Prefetch(const TNDataStore* store, const QStringList& fields, size_t hash) const;
 
     // Key hash -> the first entry with it (a record of a store, a key of a
     // caller's list), by open addressing: a slot holds part of the hash and the
@@ -144,7 +147,7 @@ private:
     static std::vector<quint64> StampsOf(const TIndex& index);
     // A lookup walked the records since the key fields last changed.
     static bool WalkedSinceChange(const TIndex& index);
-    void Bring(TIndex& index);
+    void Bring(TIndex& index, bool inStep);   // inStep: InStep(index)
     void Rebuild(TIndex& index);
     // The key fields' columns, looked up once for a walk over many records.
     struct TColumn

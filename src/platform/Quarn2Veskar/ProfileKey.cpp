@@ -138,13 +138,18 @@ TProfileKeyDescription::TProfileKeyDescription(const QString& Profile, TNDataSet
 QString TProfileKeyDescription::Text() const
 {
     QString text;
+    AppendText(text);
+    return text;
+}
+
+void TProfileKeyDescription::AppendText(QString& Out) const
+{
     for (const TPart& part : FParts) {
         if (&part != &FParts.front())
-            text += FSep;
-        text += part.Caption;
-        text += part.Field->DisplayText();
+            Out += FSep;
+        Out += part.Caption;
+        Out += part.Field->DisplayText();
     }
-    return text;
 }
 
 bool LocateByKey(TNDataStore* Store, const TStrings& Key, int& RecIdx)
