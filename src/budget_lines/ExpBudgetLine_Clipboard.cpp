@@ -525,24 +525,39 @@ void TLineFrame::Paste(const IXMLDOMElement& Root)
     if (replaces || added > 0)
         for (TEditable& field : editable)
             field.Saved = &ob_GetFieldBuffer(field.Name);
-    const QString estimate = QString::number(GetEstimateId());
+    // A new line has no ID of its own yet, and the host's estimate whatever the text says.
+    std::vector<TNDataStore::TNFixedCell> fixed{
+        {EditingStore->GetFieldIndex(QStringLiteral("ESTIMATE_ID")), QString::number(GetEstimateId())}};
+    if (const int id = EditingStore->GetFieldIndex(QStringLiteral("ID"));
+        id >= 0 && EditingStore->FieldData().Items(id).Name() == u"ID")
+        fixed.push_back({id, QString()});
     Services::MarkStep("write");
     {
         TNDataStore::TUpdateLock update(EditingStore);
         EditingStore->ReserveRows(EditingStore->GetRecordCount() + int(added));
+        // New lines go in by runs between the replaced ones, each run in one
+        // store call, so the changes keep the order of the text.
+        std::vector<IXMLDOMElement> run;
+        std::vector<const TPastedLine*> runLines;
+        auto addRun = [&] {
+            const std::vector<int> records = AddRows(run, fixed);
+            // The pasted amounts are the new lines' saved values.
+            for (size_t f = 0; f < editable.size(); ++f)
+                for (size_t i = 0; i < records.size(); ++i)
+                    if (records[i] >= 0)
+                        SaveOriginalText(*editable[f].Saved, runLines[i]->Amounts[f], records[i]);
+            run.clear();
+            runLines.clear();
+        };
         for (TPastedLine& line : lines) {
-            IXMLDOMElement& element = line.Element;
             if (line.Record < 0) {
-                element.removeAttribute(QStringLiteral("ID"));
-                element.setAttribute(QStringLiteral("ESTIMATE_ID"), estimate);
-                const int record = AddRow(element);
-                // The pasted amounts are the new line's saved values.
-                for (size_t f = 0; f < editable.size(); ++f)
-                    SaveOriginalValue(*editable[f].Saved, Variant(line.Amounts[f]), record);
+                run.push_back(line.Element);
+                runLines.push_back(&line);
                 continue;
             }
             if (!line.Replace)
                 continue;
+            addRun();
             // The line keeps its row; only the editable amounts are the pasted ones,
             // written into its cells with what a post of it would add (the
             // totals, the lines-changed flag).
@@ -559,6 +574,7 @@ void TLineFrame::Paste(const IXMLDOMElement& Root)
             WritePostSums(line.Record, sums);
             SetBudgetLinesChanged(true);
         }
+        addRun();
         Services::MarkStep("display");
     }
     cdsB->LocateByRowID(current);

@@ -204,8 +204,16 @@ void TLineFrame::SaveOriginalValue(const QString& FieldName, const Variant& Valu
 
 void TLineFrame::SaveOriginalValue(TSavedCellValues::TField& Buffer, const Variant& Value, int ARecIdx)
 {
-    // The value before the first of a series of changes stays.
-    Buffer.Save(EditingStore->GetRowID(ARecIdx), CurrToStr(StrToCurrDef(VarToStr(Value), Currency())));
+    SaveOriginalText(Buffer, VarToStr(Value), ARecIdx);
+}
+
+void TLineFrame::SaveOriginalText(TSavedCellValues::TField& Buffer, const QString& Text, int ARecIdx)
+{
+    // The value before the first of a series of changes stays; an amount
+    // already in its canonical text keeps its string.
+    const Currency value = StrToCurrDef(Text, Currency());
+    TNumberText chars;
+    Buffer.Save(EditingStore->GetRowID(ARecIdx), CurrToText(value, chars) == Text ? Text : CurrToStr(value));
 }
 
 bool TLineFrame::IsFieldChange(const QString& FieldName, int RecIdx) const
@@ -484,25 +492,51 @@ void TLineFrame::ChangeData()
         FOnDataChange(this);
 }
 
+namespace {
+// The grid may insert and append while the host adds rows, and never by itself
+// afterwards, also when the add fails.
+class TAddingRows
+{
+public:
+    explicit TAddingRows(TNDBGrid* Grid) : FGrid(Grid)
+    {
+        FGrid->SetAllowedOperations(FGrid->AllowedOperations() | alopInsertEh | alopAppendEh);
+    }
+    ~TAddingRows()
+    {
+        TAllowedOperations allowed = FGrid->AllowedOperations();
+        allowed &= ~TAllowedOperations(alopInsertEh | alopAppendEh);
+        FGrid->SetAllowedOperations(allowed);
+    }
+    TAddingRows(const TAddingRows&) = delete;
+    TAddingRows& operator=(const TAddingRows&) = delete;
+
+private:
+    TNDBGrid* FGrid;
+};
+} // namespace
+
 int TLineFrame::AddRow(const IXMLDOMElement& Element)
 {
     if (cdsB->State() == dsEdit || cdsB->State() == dsInsert)
         cdsB->Post();
-    // The grid never inserts or appends rows by itself, also when the add fails.
-    struct TRestoreOperations
-    {
-        TNDBGrid* Grid;
-        ~TRestoreOperations()
-        {
-            TAllowedOperations allowed = Grid->AllowedOperations();
-            allowed &= ~TAllowedOperations(alopInsertEh | alopAppendEh);
-            Grid->SetAllowedOperations(allowed);
-        }
-    } restore{LineGrid};
-    LineGrid->SetAllowedOperations(LineGrid->AllowedOperations() | alopInsertEh | alopAppendEh);
+    const TAddingRows adding(LineGrid);
     const int index = EditingStore->AddXMLRow(Element, true);
     SetBudgetLinesChanged(true);
     return index;
+}
+
+std::vector<int> TLineFrame::AddRows(const std::vector<IXMLDOMElement>& Elements,
+                                     const std::vector<TNDataStore::TNFixedCell>& Fixed)
+{
+    if (Elements.empty())
+        return {};
+    if (cdsB->State() == dsEdit || cdsB->State() == dsInsert)
+        cdsB->Post();
+    const TAddingRows adding(LineGrid);
+    std::vector<int> records = EditingStore->AddXMLRows(Elements, Fixed);
+    SetBudgetLinesChanged(true);
+    return records;
 }
 
 void TLineFrame::UpdateRow(int RecordIndex, const IXMLDOMElement& Element)

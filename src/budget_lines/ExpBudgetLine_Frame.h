@@ -196,6 +196,8 @@ public:
     void SaveOriginalValue(const QString& FieldName, const Variant& Value, int ARecIdx);
     // The same with the field's buffer already at hand (a paste of many lines).
     void SaveOriginalValue(TSavedCellValues::TField& Buffer, const Variant& Value, int ARecIdx);
+    // The same for an amount given as text.
+    void SaveOriginalText(TSavedCellValues::TField& Buffer, const QString& Text, int ARecIdx);
     // The cell of record RecIdx was changed: its buffer holds a saved value.
     bool IsFieldChange(const QString& FieldName, int RecIdx) const;
     // The host's direct row operations on EditingStore (row XML elements).
@@ -656,6 +658,11 @@ private:
     // The pasted lines, each with the grid's line of its key and its texts of
     // the given columns of EditingStore; raises for a bad text before anything changes.
     std::vector<TPastedLine> ReadPastedLines(const IXMLDOMElement& Root, const std::vector<int>& AmountColumns);
+    // AddRow of many row elements in one store call, Fixed in place of their
+    // fields' attributes: all of them or none. The record of each (-1: dropped
+    // by the store's violation handler).
+    std::vector<int> AddRows(const std::vector<IXMLDOMElement>& Elements,
+                             const std::vector<TNDataStore::TNFixedCell>& Fixed);
     // The grid's focused column; nullptr when none.
     TNColumn* FocusedColumn() const;
     // The editors' key: the line's ID and its "#EXPENSE_LINE" key.

@@ -299,6 +299,57 @@ TEST_F(LineFrameClipboard, ABadTextIsRefusedWholeAndChangesNothing)
     }
 }
 
+// New lines the store refuses (a key of its unique index a line has) are
+// refused together: no line of the paste is added, none changed, with the
+// store's own message.
+TEST_F(LineFrameClipboard, NewLinesTheStoreRefusesChangeNothing)
+{
+    LoadLimits();
+    frame->EditingStore->IndexDefs().Add(QStringLiteral("ASSIGN_AMT20"), true);
+    const size_t changes = frame->EditingStore->ChangeData().size();
+    Clipboard().setAsText(R"(<X><LINE RECIPIENT_ID="12" KFSR_CODE="0909" KVR_CODE="111" ASSIGN_AMT20="9"/>)"
+                          R"(<LINE RECIPIENT_ID="12" KFSR_CODE="0908" KVR_CODE="111" ASSIGN_AMT20="200"/></X>)");
+    try {
+        frame->PasteAction->Execute();
+        ADD_FAILURE() << "no refusal";
+    } catch (const ENError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Нарушение уникальности индекса по полям \"ASSIGN_AMT20\""));
+    }
+    EXPECT_EQ(Lines(frame), "1=100 2=200 3=300");
+    EXPECT_EQ(frame->EditingStore->ChangeData().size(), changes);
+    EXPECT_FALSE(frame->IsBudgetLinesChanged());
+    EXPECT_FALSE(frame->cdsB->ControlsDisabled());
+    EXPECT_EQ(frame->cdsB->RecordCount(), 3);
+}
+
+// New lines around a replaced one keep the text's order in the change rows,
+// each new line with the pasted amounts as its values before editing.
+TEST_F(LineFrameClipboard, ChangesFollowTheTextAroundAReplacedLine)
+{
+    LoadLimits();
+    const size_t changes = frame->EditingStore->ChangeData().size();
+    Clipboard().setAsText(R"(<X><LINE RECIPIENT_ID="12" KFSR_CODE="0909" KVR_CODE="111" ASSIGN_AMT20="9"/>)"
+                          R"(<LINE RECIPIENT_ID="11" KFSR_CODE="0101" KVR_CODE="851" ASSIGN_AMT20="5"/>)"
+                          R"(<LINE RECIPIENT_ID="12" KFSR_CODE="0908" KVR_CODE="111" ASSIGN_AMT20="7,50"/></X>)");
+    TestHost().MessageBox().QueueAnswer(6);
+    frame->PasteAction->Execute();
+    EXPECT_EQ(Lines(frame), "1=5 2=200 3=300 =9 =7.5");
+    const TNChangeData& log = frame->EditingStore->ChangeData();
+    std::vector<int> kinds;
+    for (size_t c = changes; c < log.size(); ++c)
+        kinds.push_back(log[c].Kind);
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), ckInsert);
+    EXPECT_EQ(kinds.back(), ckInsert);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), int(ckInsert)), 2);
+    const int amount = frame->EditingStore->GetFieldIndex("ASSIGN_AMT20");
+    EXPECT_EQ(log.back().Row[size_t(amount)], "7.5");
+    EXPECT_EQ(log.back().RowID, frame->EditingStore->GetRowID(4));
+    for (const int record : {3, 4})
+        EXPECT_TRUE(frame->IsFieldChange("ASSIGN_AMT20", record));
+    EXPECT_TRUE(frame->IsFieldChange("ASSIGN_AMT20", 0));
+}
+
 TEST_F(LineFrameClipboard, NothingIsPastedWhileTheFrameMayNotEdit)
 {
     LoadLimits();

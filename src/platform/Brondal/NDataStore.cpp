@@ -5,6 +5,7 @@
 #include "rtl/SysUtils.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -436,6 +437,11 @@ int TNDataStore::AppendEmpty(qint64 rowID)
 {
     for (TNStoreColumn& col : FColumns)
         col.Resize(FRecordCount + 1);
+    return AppendRowID(rowID);
+}
+
+int TNDataStore::AppendRowID(qint64 rowID)
+{
     if (FRowIDOrder == TRowIDOrder::Ascending && !FRowIDs.empty() && rowID < FRowIDs.back())
         FRowIDOrder = TRowIDOrder::Unordered;
     FRowIDs.push_back(rowID);
@@ -446,11 +452,16 @@ int TNDataStore::AppendEmpty(qint64 rowID)
 
 void TNDataStore::RemoveLast()
 {
-    --FRecordCount;
+    RemoveLastRowID();
     for (TNStoreColumn& col : FColumns) {
         col.Resize(FRecordCount);
         col.Stamp = NextStamp();
     }
+}
+
+void TNDataStore::RemoveLastRowID()
+{
+    --FRecordCount;
     if (FRowIDIndexValid)
         FRowIDIndex.remove(FRowIDs.back());
     FRowIDs.pop_back();
@@ -818,7 +829,8 @@ public:
 
     int IndexOf(size_t place, QByteArrayView name)
     {
-        if (place < FSeen.size() && QByteArrayView(FSeen[place].first) == name)
+        if (place < FSeen.size() && FSeen[place].first.size() == name.size()
+            && std::memcmp(FSeen[place].first.constData(), name.data(), size_t(name.size())) == 0)
             return FSeen[place].second;
         if (place >= FSeen.size())
             FSeen.resize(place + 1);
@@ -869,6 +881,88 @@ int TNDataStore::AddXMLRow(const IXMLDOMElement& element, bool notify)
     std::vector<TNCell> cells;
     ReadXMLCells(FFieldData, names, element, cells);
     return AddStaged(&cells, notify, nullptr);
+}
+
+std::vector<int> TNDataStore::AddXMLRows(const std::vector<IXMLDOMElement>& elements,
+                                         const std::vector<TNFixedCell>& fixed)
+{
+    // The fixed cells are converted once; a field with one takes no attribute.
+    std::vector<std::pair<int, TNCell>> fixedCells;
+    std::vector<quint8> isFixed(FColumns.size(), 0);
+    for (const TNFixedCell& cell : fixed) {
+        if (cell.Field < 0 || size_t(cell.Field) >= FColumns.size())
+            continue;
+        fixedCells.emplace_back(cell.Field, TNCell());
+        ParseInto(FFieldData.Items(cell.Field), cell.Text, fixedCells.back().second);
+        isFixed[size_t(cell.Field)] = 1;
+    }
+    const int first = FRecordCount;
+    const size_t changesBefore = FChangeData.size();
+    const bool changedBefore = FChangedInUpdate;
+    const TRowIDOrder orderBefore = FRowIDOrder;
+    std::vector<int> records(elements.size(), -1);
+    BeginUpdate();
+    try {
+        // Every column grows once; a row the violation handler drops leaves
+        // its place to the next element.
+        const qsizetype rows = qsizetype(first) + qsizetype(elements.size());
+        for (TNStoreColumn& col : FColumns)
+            col.Resize(rows);
+        FRowIDs.reserve(size_t(rows));
+        TAttributeFields names(FFieldData, XmlNamesSeen());
+        TNCell scratch;
+        // The change rows as RecordChange writes them, a number's text shared
+        // with the string it was read from or with the row above where equal.
+        const bool logged = FAllowChangeData && !FBulkLoad;
+        std::vector<QString> read(logged ? FColumns.size() : 0);
+        for (size_t i = 0; i < elements.size(); ++i) {
+            const size_t row = size_t(FRecordCount);
+            std::fill(read.begin(), read.end(), QString());
+            ForEachFieldAttribute(names, elements[i], [&](int f, const XmlAttribute& attr) {
+                if (isFixed[size_t(f)])
+                    return;
+                QString text = PutAttributeText(FFieldData.Items(f), FColumns[size_t(f)], row, attr, scratch);
+                if (logged)
+                    read[size_t(f)] = std::move(text);
+            });
+            for (const auto& [f, cell] : fixedCells)
+                PutCell(FColumns[size_t(f)], row, TNCell(cell));
+            const int record = AppendRowID(g_NextRowID++);
+            if (!IndexRecord(record)) {
+                RemoveLastRowID();
+                for (TNStoreColumn& col : FColumns)
+                    PutCell(col, row, TNCell());
+                continue;
+            }
+            if (logged) {
+                const TNRow* above = record > first ? &FChangeData.back().Row : nullptr;
+                TNRow texts(FColumns.size());
+                for (size_t f = 0; f < FColumns.size(); ++f)
+                    texts[f] = CellTextLike(FColumns[f], row, read[f].isNull() ? nullptr : &read[f],
+                                            above ? &(*above)[f] : nullptr);
+                FChangeData.push_back(TNChangeRow{quint8(ckInsert), FRowIDs.back(), std::move(texts)});
+            }
+            FChangedInUpdate = true;
+            records[i] = record;
+        }
+        for (TNStoreColumn& col : FColumns)
+            col.Resize(FRecordCount);
+    } catch (...) {
+        while (FRecordCount > first)
+            RemoveLastRowID();
+        for (TNStoreColumn& col : FColumns) {
+            col.Resize(first);
+            col.Stamp = NextStamp();
+        }
+        FRowIDOrder = orderBefore;
+        FChangeData.resize(changesBefore);
+        InvalidateIndexes();
+        FChangedInUpdate = changedBefore;
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    return records;
 }
 
 void TNDataStore::UpdateXMLRow(int index, const IXMLDOMElement& element, bool notify)

@@ -538,6 +538,21 @@ public:
     // Attributes map to fields by name; attributes without a field are ignored;
     // "" reads as Null for a non-string field. notify = tell the bound data sets now.
     int AddXMLRow(const IXMLDOMElement& element, bool notify = true);
+    // A cell every row of AddXMLRows gets in place of its element's attribute
+    // of the field (a null Text is Null).
+    struct TNFixedCell
+    {
+        int Field;
+        QString Text;
+    };
+    // Appends one row per element, each as AddXMLRow would, in one pass (every
+    // column grown once, plain digits read without a string, the keys of the
+    // unique indexes checked at once and merged when positions are next read),
+    // the fixed cells in place of their fields' attributes: every row or,
+    // when one raises (a text its field does not take, a key a unique index
+    // refuses), none, with that row's error. Told once, as at an update's
+    // end. The record of each element: -1 for one the violation handler drops.
+    std::vector<int> AddXMLRows(const std::vector<IXMLDOMElement>& elements, const std::vector<TNFixedCell>& fixed = {});
     void UpdateXMLRow(int index, const IXMLDOMElement& element, bool notify = true);
     // One child element named rowName per row.
     void GetXMLData(IXMLDOMElement element, const QString& rowName = QStringLiteral("ROW")) const;
@@ -596,7 +611,11 @@ private:
     TNFetchedRows ReadProvider(bool appendBeyondCurrent);
     void InvalidateIndexes();
     int AppendEmpty(qint64 rowID);
+    // The row ID of a record whose cells are in the columns already; the record.
+    int AppendRowID(qint64 rowID);
     void RemoveLast();
+    // Forgets the last record's row ID, its cells left to the caller.
+    void RemoveLastRowID();
     // Puts the just-appended record into the unique indexes and marks the others
     // stale; false when the violation handler dropped it (raises otherwise).
     bool IndexRecord(int record);

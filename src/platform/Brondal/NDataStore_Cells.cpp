@@ -118,6 +118,57 @@ void PutCell(TNStoreColumn& col, size_t row, TNCell&& cell)
     }
 }
 
+namespace {
+// Up to 18 plain ASCII digits (a 64-bit integer's every value) as both number
+// readers take them: false for anything else.
+bool ReadPlainDigits(QByteArrayView text, qint64& value)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    qint64 v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    return true;
+}
+
+constexpr qint64 kMostPlainUnits = 99'999'999'999'999;   // 14 digits: every currency holds them
+} // namespace
+
+QString PutAttributeText(const TNFieldDataItem& field, TNStoreColumn& col, size_t row, const XmlAttribute& attr,
+                         TNCell& scratch)
+{
+    const TNDataType type = field.DataType();
+    const bool number = type == col.Type && (type == dtLong || type == dtCurrency);
+    if (type == col.Type && (type == dtString || type == dtUnknown)) {
+        QString text = attr.value();
+        col.Nulls[row] = text.isNull() ? 1 : 0;
+        col.Texts[row] = std::move(text);
+        return QString();
+    }
+    if (number) {
+        const QByteArrayView text = attr.valueUtf8();
+        qint64 value = 0;
+        if (text.isEmpty()) {
+            col.Nulls[row] = 1;
+            col.Nums[row] = 0;
+            return QString();
+        }
+        if (ReadPlainDigits(text, value) && (type == dtLong || value <= kMostPlainUnits)) {
+            col.Nulls[row] = 0;
+            col.Nums[row] = type == dtLong ? value : value * Currency::TicksPerUnit;
+            return QString();
+        }
+    }
+    QString text = attr.value();
+    ParseInto(field, text, scratch);
+    PutCell(col, row, std::move(scratch));
+    return number ? text : QString();
+}
+
 TNCell GetCell(const TNStoreColumn& col, size_t row)
 {
     TNCell cell;
@@ -138,12 +189,25 @@ QString CellText(const TNStoreColumn& col, size_t row)
     if (col.Nulls[row])
         return QString();
     switch (col.Type) {
-    case dtLong: return QString::number(col.Nums[row]);
+    case dtLong: return IntToStr(col.Nums[row]);
     case dtCurrency: return CurrToStr(Currency::FromTicks(col.Nums[row]));
     case dtDateTime: return DateTimeToStoreStr(TDateTime(col.Dates[row]));
     case dtBCD: return BcdToStr(col.Bcds[row]);
     default: return col.Texts[row];
     }
+}
+
+QString CellTextLike(const TNStoreColumn& col, size_t row, const QString* likely, const QString* orElse)
+{
+    if (col.Nulls[row] || (col.Type != dtLong && col.Type != dtCurrency))
+        return CellText(col, row);
+    TNumberText buffer;
+    const QStringView text = col.Type == dtLong ? IntToText(col.Nums[row], buffer)
+                                                : CurrToText(Currency::FromTicks(col.Nums[row]), buffer);
+    for (const QString* same : {likely, orElse})
+        if (same && *same == text)
+            return *same;
+    return text.toString();
 }
 
 template <class T>

@@ -146,6 +146,12 @@ quint64 NextStamp();
 void ParseInto(const TNFieldDataItem& field, const QString& text, TNCell& cell);
 void VariantInto(const TNFieldDataItem& field, const Variant& value, TNCell& cell);
 void PutCell(TNStoreColumn& col, size_t row, TNCell&& cell);
+// ParseInto and PutCell of an attribute's text: plain digits of a number
+// field are read without a string between (most cells of a row element).
+// scratch: a cell the slower texts are staged in. The string a number cell's
+// text was read from (null when none was made).
+QString PutAttributeText(const TNFieldDataItem& field, TNStoreColumn& col, size_t row, const XmlAttribute& attr,
+                      TNCell& scratch);
 // The lists of a column a read does not deliver (Null in every row), made once
 // per read and shared by every such column of the store.
 struct TNAbsentCells
@@ -173,6 +179,10 @@ std::vector<TNStoreColumn> ConvertColumns(const std::vector<TNPacketColumn>& col
                                           TNAbsentCells& absent);
 TNCell GetCell(const TNStoreColumn& col, size_t row);
 QString CellText(const TNStoreColumn& col, size_t row);
+// CellText sharing the string of likely or orElse (either may be null) when
+// that is the text: the text a number cell was read from, the text of the cell
+// above it.
+QString CellTextLike(const TNStoreColumn& col, size_t row, const QString* likely, const QString* orElse);
 // Null first; for texts Null equals "".
 int CompareColumnCell(const TNStoreColumn& col, size_t a, size_t b);
 int CompareColumnWithCell(const TNStoreColumn& col, size_t a, const TNCell& probe);

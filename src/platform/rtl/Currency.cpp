@@ -163,3 +163,8 @@ QString CurrToStr(Currency value)
     return rtl_detail::ScaledInt64ToText(value.Ticks(), 4);
 }
 
+QStringView CurrToText(Currency value, TNumberText& buffer)
+{
+    return rtl_detail::ScaledInt64ToChars(value.Ticks(), 4, buffer);
+}
+

@@ -4,7 +4,9 @@
 // amounts as one canonical text (CurrToStr), never in the display format.
 
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
+#include <array>
 #include <compare>
 #include <limits>
 
@@ -57,3 +59,9 @@ Currency StrToCurrDef(const QString& text, Currency defaultValue);
 // The canonical text: "." separator, no grouping, no exponent, trailing zeros
 // trimmed, "0" for zero (never "-0").
 QString CurrToStr(Currency value);
+
+// Room for the text of any number (CurrToText, IntToText).
+using TNumberText = std::array<char16_t, 48>;
+// CurrToStr's text written into buffer, no string made: for a caller that may
+// hold an equal string already.
+QStringView CurrToText(Currency value, TNumberText& buffer);

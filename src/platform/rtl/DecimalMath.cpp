@@ -105,8 +105,13 @@ QString ScaledInt64ToText(qint64 mantissa, int scale)
 {
     if (mantissa == 0)
         return QStringLiteral("0");
-    char16_t buffer[48];
-    char16_t* end = buffer + 48;
+    TNumberText buffer;
+    return ScaledInt64ToChars(mantissa, scale, buffer).toString();
+}
+
+QStringView ScaledInt64ToChars(qint64 mantissa, int scale, TNumberText& buffer)
+{
+    char16_t* end = buffer.data() + buffer.size();
     char16_t* p = end;
     quint64 u = mantissa < 0 ? 0 - quint64(mantissa) : quint64(mantissa);
     // Fraction digits first, dropping trailing zeros.
@@ -127,7 +132,7 @@ QString ScaledInt64ToText(qint64 mantissa, int scale)
     } while (u != 0);
     if (mantissa < 0)
         *--p = u'-';
-    return QString(reinterpret_cast<const QChar*>(p), end - p);
+    return QStringView(p, end - p);
 }
 
 const Int256& PowerOfTen(int n)

@@ -2,6 +2,8 @@
 // Internal to the rtl layer: decimal text parsing and exact scaled integers,
 // shared by Currency, TBcd and the number formatting. Not for other layers.
 
+#include "rtl/Currency.h"
+
 #include <QString>
 #include <QStringView>
 #include <boost/multiprecision/cpp_int.hpp>
@@ -30,6 +32,8 @@ bool ParseSmallDecimal(QStringView text, qint64& mantissa, int& scale);
 
 // Canonical text of mantissa * 10^-scale for a 64-bit mantissa, scale 0..18.
 QString ScaledInt64ToText(qint64 mantissa, int scale);
+// The same text written into the end of buffer.
+QStringView ScaledInt64ToChars(qint64 mantissa, int scale, TNumberText& buffer);
 
 const Int256& PowerOfTen(int n);   // 0 <= n <= 76
 

@@ -113,7 +113,12 @@ int StrToIntDef(const QString& text, int defaultValue)
 
 QString IntToStr(qint64 value)
 {
-    return QString::number(value);
+    return rtl_detail::ScaledInt64ToText(value, 0);
+}
+
+QStringView IntToText(qint64 value, TNumberText& buffer)
+{
+    return rtl_detail::ScaledInt64ToChars(value, 0, buffer);
 }
 
 // ---- floating point ---------------------------------------------------------

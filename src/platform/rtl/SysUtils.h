@@ -42,6 +42,8 @@ int StrToInt(const QString& text);                        // raises EConvertErro
 qint64 StrToInt64Def(const QString& text, qint64 defaultValue);
 int StrToIntDef(const QString& text, int defaultValue);
 QString IntToStr(qint64 value);
+// IntToStr's text written into buffer, no string made.
+QStringView IntToText(qint64 value, TNumberText& buffer);
 
 // Decimal text with "." or "," and an optional exponent, blanks around.
 bool TryStrToFloat(const QString& text, double& value);

@@ -566,6 +566,109 @@ struct Listener : INDataStoreListener
     int Changes = 0;
 };
 
+// Many row elements at once go in as each would by AddXMLRow after the fixed
+// cells were set as its attributes: the same cells, row IDs in order, change
+// rows, and one notice; a failing element leaves every row, index and change
+// row as they were, with the error AddXMLRow gives.
+TEST_F(StoreTest, XmlRowsAddedAtOnceAreEachAsAddedAloneAndAllOrNone)
+{
+    auto fields = [](TNDataStore& store) {
+        store.FieldData().Add(QStringLiteral("ID"), dtLong);
+        store.FieldData().Add(QStringLiteral("CODE"), dtString, 20);
+        store.FieldData().Add(QStringLiteral("AMT"), dtCurrency);
+        store.FieldData().Add(QStringLiteral("VERSION"), dtLong);
+        store.FieldData().Add(QStringLiteral("DOC_DATE"), dtDateTime);
+        store.FieldData().Add(QStringLiteral("SUM"), dtBCD, 0, 2);
+        store.SetAllowChangeData(true);
+    };
+    Listener l;   // outlives the stores
+    TNDataStore alone, atOnce;
+    fields(alone);
+    fields(atOnce);
+    IXMLDOMDocument doc = CoDOMDocument::Create();
+    ASSERT_TRUE(doc.loadXML(QStringLiteral(
+        R"(<DATA><R ID="1" CODE="a" AMT="10" VERSION="5" SUM="1.5"/>)"
+        R"(<R ID="007" CODE="" AMT="" DOC_DATE="2024-03-01T10:00:00" SUM=""/>)"
+        R"(<R ID=" 12" AMT="12,5" X="?" VERSION="9"/>)"
+        R"(<R ID="+3" AMT="99999999999999" code="Ё"/>)"
+        R"(<R ID="$1F" AMT="123456789012345"/>)"
+        R"(<R ID="123456789012345678" AMT="-0.0001"/>)"
+        R"(<R ID="1234567890123456789" AMT="0007.50" id="4"/>)"
+        R"(<R AMT="1" CODE="b"/></DATA>)")));
+    std::vector<IXMLDOMElement> elements;
+    for (const IXMLDOMElement& e : doc.documentElement().childElements())
+        elements.push_back(e);
+    const std::vector<TNDataStore::TNFixedCell> fixed{{3, QStringLiteral("8")}, {5, QString()}, {-1, "x"}};
+
+    TNDataStore::ResetRowIDCounter();
+    std::vector<int> each;
+    for (const IXMLDOMElement& e : elements) {
+        IXMLDOMElement edited = e.cloneNode(false);
+        edited.setAttribute(QStringLiteral("VERSION"), QStringLiteral("8"));
+        edited.removeAttribute(QStringLiteral("SUM"));
+        each.push_back(alone.AddXMLRow(edited));
+    }
+    TNDataStore::ResetRowIDCounter();
+    atOnce.AddListener(&l);
+    EXPECT_EQ(atOnce.AddXMLRows(elements, fixed), each);
+    EXPECT_EQ(l.Changes, 1);
+    ASSERT_EQ(atOnce.GetRecordCount(), alone.GetRecordCount());
+    for (int r = 0; r < alone.GetRecordCount(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(atOnce.GetRow(r), alone.GetRow(r));
+        EXPECT_EQ(atOnce.GetRowID(r), alone.GetRowID(r));
+        EXPECT_EQ(atOnce.ChangeData()[size_t(r)].Row, alone.ChangeData()[size_t(r)].Row);
+        EXPECT_EQ(atOnce.ChangeData()[size_t(r)].RowID, alone.GetRowID(r));
+    }
+    EXPECT_EQ(atOnce.GetRow(2), (TNRow{"12", QString(), "12.5", "8", QString(), QString()}));
+    EXPECT_EQ(atOnce.GetRow(6), (TNRow{"4", QString(), "7.5", "8", QString(), QString()}));
+
+    // A unique index refuses the fourth row, a bad text the second.
+    TNIndexDef& byCode = atOnce.IndexDefs().Add(QStringLiteral("CODE"), true);
+    const TNRow lastBefore = atOnce.GetRow(7);
+    const qint64 lastID = atOnce.GetRowID(7);
+    ASSERT_TRUE(doc.loadXML(QStringLiteral(
+        R"(<DATA><R ID="20" CODE="c"/><R ID="21" CODE="d"/><R ID="22" CODE="e"/><R ID="23" CODE="b"/></DATA>)")));
+    std::vector<IXMLDOMElement> refused;
+    for (const IXMLDOMElement& e : doc.documentElement().childElements())
+        refused.push_back(e);
+    auto errorOf = [](auto add) {
+        try {
+            add();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    const QString duplicate = errorOf([&] { atOnce.AddXMLRows(refused); });
+    alone.IndexDefs().Add(QStringLiteral("CODE"), true);
+    EXPECT_EQ(duplicate, errorOf([&] { alone.AddXMLRow(refused[3]); }));
+    EXPECT_FALSE(duplicate.isEmpty());
+    refused[1].setAttribute(QStringLiteral("AMT"), QStringLiteral("1.2.3"));
+    const QString bad = errorOf([&] { atOnce.AddXMLRows(refused); });
+    EXPECT_EQ(bad, errorOf([&] { alone.AddXMLRow(refused[1]); }));
+    EXPECT_TRUE(bad.contains(QStringLiteral("\"AMT\"")));
+    EXPECT_EQ(l.Changes, 1);
+    EXPECT_EQ(atOnce.GetRecordCount(), 8);
+    EXPECT_EQ(atOnce.ChangeData().size(), 8u);
+    EXPECT_EQ(atOnce.GetRow(7), lastBefore);
+    int found = -1;
+    EXPECT_TRUE(atOnce.GetByRowID(lastID, found));
+    EXPECT_EQ(found, 7);
+    EXPECT_EQ(byCode.FindRecord({"c"}), -1);
+    EXPECT_EQ(byCode.FindRecord({"b"}), 7);
+
+    // A row the violation handler drops leaves its place to the next one.
+    atOnce.OnIndexViolation = [](TNIndexDef*, TNIndexViolationAction& action) { action = ivaIgnore; };
+    refused[1].removeAttribute(QStringLiteral("AMT"));
+    refused[2].setAttribute(QStringLiteral("CODE"), QStringLiteral("a"));
+    EXPECT_EQ(atOnce.AddXMLRows(refused), (std::vector<int>{8, 9, -1, -1}));
+    EXPECT_EQ(atOnce.GetRecordCount(), 10);
+    EXPECT_EQ(atOnce.GetRow(9), (TNRow{"21", "d", QString(), QString(), QString(), QString()}));
+    EXPECT_EQ(byCode.FindRecord({"d"}), 9);
+    atOnce.RemoveListener(&l);
+}
+
 TEST_F(StoreTest, NestedUpdateNotifiesOnceAtTheEndEvenOnException)
 {
     Fill();
