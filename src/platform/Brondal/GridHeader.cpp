@@ -55,3 +55,9 @@ QSize TNDBGridHeader::sizeHint() const
             hint.setHeight(std::max(hint.height(), sectionSizeFromContents(section).height()));
     return hint;
 }
+
+void TNDBGridRowHeader::currentChanged(const QModelIndex& current, const QModelIndex& old)
+{
+    if (current.row() != old.row())
+        viewport()->update();
+}

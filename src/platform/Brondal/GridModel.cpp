@@ -332,6 +332,21 @@ void TNDBGridModel::DataSetRowChanged(TNDataSet*, int row)
     FGrid->Invalidate();
 }
 
+void TNDBGridModel::DataSetRowInserted(TNDataSet* dataSet, int row)
+{
+    // The views hear of one row only while they know all the others.
+    if (row < 0 || row > FRowCount || FRowCount + 1 != DataSetRowCount()) {
+        DataSetReset(dataSet);
+        return;
+    }
+    beginInsertRows({}, row, row);
+    ++FRowCount;
+    FSumsValid = false;
+    endInsertRows();
+    FGrid->UpdateLayoutState();
+    FGrid->SyncCurrentFromDataSet();
+}
+
 void TNDBGridModel::DataSetCurrentChanged(TNDataSet*, int, int)
 {
     // Insert state adds or drops a view row: recount when the numbers differ.

@@ -71,6 +71,7 @@ private:
     // IDataSetObserver
     void DataSetReset(TNDataSet*) override;
     void DataSetRowChanged(TNDataSet*, int row) override;
+    void DataSetRowInserted(TNDataSet*, int row) override;
     void DataSetCurrentChanged(TNDataSet*, int oldRow, int newRow) override;
     void DataSetFieldChanged(TNDataSet*, TField*) override;
     void DataSetFieldsChanged(TNDataSet*) override;

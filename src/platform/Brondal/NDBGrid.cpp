@@ -146,6 +146,7 @@ TNDBGrid::TNDBGrid(TComponent* owner, QWidget* parent)
 {
     FModel->setParent(this);
     setHorizontalHeader(new TNDBGridHeader(this));
+    setVerticalHeader(new TNDBGridRowHeader(this));
     setModel(FModel);
     setItemDelegate(new TNDBGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -434,7 +434,8 @@ void TNDataSet::RowAddedToStore(int record)
 {
     DropLookupIndexes();
     const qint64 current = GetRowID();
-    if (Accepts(record)) {
+    const bool accepted = Accepts(record);
+    if (accepted) {
         const size_t pos = size_t(std::upper_bound(FView.begin(), FView.end(), record,
                                                    [this](int a, int b) { return Less(a, b); })
                                   - FView.begin());
@@ -453,7 +454,12 @@ void TNDataSet::RowAddedToStore(int record)
     if (FCurrent < 0 && RecordCount() > 0)
         FCurrent = 0;
     FEof = RecordCount() == 0;
-    NotifyReset();
+    // Views hear of the one row, so adding rows one by one stays linear; an
+    // edit or insert in progress shifts rows of its own: they re-read all.
+    if (accepted && FState == dsBrowse)
+        NotifyRowInserted(RowOfRecord(record));
+    else
+        NotifyReset();
 }
 
 void TNDataSet::RowDeletedFromStore(int record)
@@ -1226,6 +1232,11 @@ void TNDataSet::NotifyReset()
 void TNDataSet::NotifyRowChanged(int row)
 {
     NotifyObservers([this, row](IDataSetObserver* o) { o->DataSetRowChanged(this, row); });
+}
+
+void TNDataSet::NotifyRowInserted(int row)
+{
+    NotifyObservers([this, row](IDataSetObserver* o) { o->DataSetRowInserted(this, row); });
 }
 
 void TNDataSet::NotifyCurrentChanged(int oldRow, int newRow)

@@ -93,6 +93,10 @@ public:
     // The values of one view row changed (a post, a store row update, a field
     // set during edit). The row count is unchanged.
     virtual void DataSetRowChanged(TNDataSet* dataSet, int row) = 0;
+    // One row came in at view row row (a post of a new row, a row added to the
+    // store); the other rows keep their order and values. An observer that
+    // re-reads everything anyway takes it as a reset.
+    virtual void DataSetRowInserted(TNDataSet* dataSet, int) { DataSetReset(dataSet); }
     // The current row moved; either may be -1.
     virtual void DataSetCurrentChanged(TNDataSet* dataSet, int oldRow, int newRow) = 0;
     // Browse/edit/insert changed.
@@ -290,6 +294,7 @@ private:
 
     void NotifyReset();
     void NotifyRowChanged(int row);
+    void NotifyRowInserted(int row);
     void NotifyCurrentChanged(int oldRow, int newRow);
     void NotifyStateChanged();
     void NotifyFieldChanged(TField* field);

@@ -149,6 +149,39 @@ TEST_F(EditableLinesTest, InsertUpdateDeleteUndeleteAreMirroredIntoThePartner)
     EXPECT_EQ(CellOf(b, KeyB, "DELETED"), "1") << "an undelete is not mirrored by itself";
 }
 
+// Lines inserted one by one: each grid hears of its one new row, not of a
+// reset, and shows the new line as current.
+TEST_F(EditableLinesTest, AnInsertedLineReachesBothPartnersGridsAsOneNewRow)
+{
+    auto [a, b] = Partners();
+    struct TCounts
+    {
+        int Resets = 0, Inserted = 0;
+    } counts[2];
+    TfrEditableExpBudgetLines* frames[] = {a, b};
+    std::vector<QMetaObject::Connection> connections;
+    for (int i = 0; i < 2; ++i) {
+        QAbstractItemModel* model = frames[i]->Grid->Model();
+        connections.push_back(
+            QObject::connect(model, &QAbstractItemModel::modelReset, model, [&, i] { ++counts[i].Resets; }));
+        connections.push_back(
+            QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [&, i] { ++counts[i].Inserted; }));
+    }
+    a->InsertRow(LineXML(KeyNew, "30"));
+    a->InsertRow(LineXML({15, "0801", "244"}, "40"));
+    for (const QMetaObject::Connection& connection : connections)
+        QObject::disconnect(connection);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(frames[i]->Name().toStdString());
+        EXPECT_EQ(counts[i].Resets, 0);
+        EXPECT_EQ(counts[i].Inserted, 2);
+        EXPECT_EQ(frames[i]->Grid->Model()->rowCount(), 4);
+    }
+    EXPECT_EQ(a->Grid->currentIndex().row(), a->cdsLines->CurrentRow()) << "the grid shows the new line as current";
+    EXPECT_EQ(AmountOf(a, KeyNew), "30");
+    EXPECT_EQ(AmountOf(b, {15, "0801", "244"}), "40");
+}
+
 TEST_F(EditableLinesTest, DeletedTwinIsRestoredInBothPartnersOrLeftOnNo)
 {
     auto [a, b] = Partners();

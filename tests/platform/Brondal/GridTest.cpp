@@ -333,6 +333,8 @@ TEST_F(GridTest, TheModelKeepsQtsModelRulesThroughTheDataSetsLife)
         id->SetAsLargeInt(9);
         dataSet.Post();
     });
+    step("a row added to the store", [&] { store.AddRow(TNRow{"11", "Сад", "2", "0"}); });
+    step("a row added that the filter hides", [&] { store.AddRow(TNRow{"2", "Склад", "3", "0"}); });
     step("edit and post", [&] {
         dataSet.Edit();
         amount->SetAsCurrency(Currency(5));
