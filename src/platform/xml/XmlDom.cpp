@@ -2,6 +2,7 @@
 
 #include "xml/XmlWriter.h"
 
+#include <QHash>
 #include <QStringEncoder>
 #include <algorithm>
 #include <cstring>
@@ -14,10 +15,59 @@
 // one hidden element at the document level: handles to them stay valid, and
 // moves between them and the tree stay within one pugi document. Every walk
 // over the document's own children skips that element.
+// Attribute names a document gives many elements (the fields of rows). Each is
+// parsed once into a text the document owns, and an attribute copied from that
+// prototype shares the parsed name where one set by name would hold a copy:
+// the name takes no memory per attribute, and is checked and converted once.
+class TXmlAttributeNames
+{
+public:
+    // The prototype of name, made on first use; null once the pool is full.
+    pugi::xml_attribute_struct* Find(pugi::xml_node area, const QString& name)
+    {
+        if (FNext < FEntries.size() && FEntries[FNext].Name == name)
+            return FEntries[FNext++].Proto;
+        const auto found = FIndex.constFind(name);
+        if (found != FIndex.cend()) {
+            FNext = size_t(*found) + 1;
+            return FEntries[size_t(*found)].Proto;
+        }
+        if (FEntries.size() >= MaxNames)
+            return nullptr;
+        return Add(area, name);
+    }
+    // The prototypes' element, so that a reset document can tell it from content.
+    bool Holds(pugi::xml_node node) const { return FHolder && node == FHolder; }
+    void Clear()
+    {
+        FHolder = pugi::xml_node();
+        FEntries.clear();
+        FIndex.clear();
+        FNext = 0;
+    }
+
+private:
+    pugi::xml_attribute_struct* Add(pugi::xml_node area, const QString& name);
+
+    // Rows of one kind are few; a document naming ever new attributes sets the rest by name.
+    static constexpr size_t MaxNames = 4096;
+    struct TEntry
+    {
+        QString Name;
+        pugi::xml_attribute_struct* Proto;
+    };
+    pugi::xml_node FHolder;   // in the detached area
+    std::vector<TEntry> FEntries;
+    QHash<QString, int> FIndex;
+    size_t FNext = 0;   // the entry after the one last found: rows name their attributes in one order
+};
+
 struct XmlDocumentData
 {
+    QByteArray Text;   // the text last parsed in place, which the nodes point into
     pugi::xml_document Doc;
     pugi::xml_node Detached;   // created on first need
+    TXmlAttributeNames Names;
 
     pugi::xml_node detachedArea()
     {
@@ -32,10 +82,22 @@ struct XmlDocumentData
     // Nothing was ever created in the document, so no node handle can point into it.
     bool pristine() const
     {
-        for (pugi::xml_node child = Doc.first_child(); child; child = child.next_sibling())
-            if (!isDetachedArea(child) || child.first_child())
+        for (pugi::xml_node child = Doc.first_child(); child; child = child.next_sibling()) {
+            if (!isDetachedArea(child))
                 return false;
+            for (pugi::xml_node kept = child.first_child(); kept; kept = kept.next_sibling())
+                if (!Names.Holds(kept))
+                    return false;
+        }
         return true;
+    }
+    // Empties the document, names and all, for a parse in place.
+    void reset()
+    {
+        Doc.reset();
+        Detached = pugi::xml_node();
+        Names.Clear();
+        Text = QByteArray();
     }
 };
 
@@ -86,21 +148,27 @@ constexpr unsigned ParseFlags = pugi::parse_default | pugi::parse_fragment;
 class Utf8Scratch
 {
 public:
-    const char* convert(QStringView text)
+    const char* convert(QStringView text) { return convertSized(text).data(); }
+    // The text up to its first NUL (where a DOM value ends), NUL-terminated.
+    std::string_view convertSized(QStringView text)
     {
         const qsizetype n = text.size();
         reserve(size_t(n) * 3 + 1);
-        char* out = FData.get();
+        char* const start = FData.get();
+        char* out = start;
         const char16_t* in = text.utf16();
         qsizetype i = 0;
-        for (; i < n && in[i] < 0x80; ++i)
+        for (; i < n && char16_t(in[i] - 1) < 0x7F; ++i)
             *out++ = char(in[i]);
-        if (i < n) {
+        if (i < n && in[i] != 0) {
             QStringEncoder encoder(QStringEncoder::Utf8);
+            char* rest = out;
             out = encoder.appendToBuffer(out, text.mid(i));
+            *out = '\0';
+            out = rest + std::strlen(rest);
         }
         *out = '\0';
-        return FData.get();
+        return std::string_view(start, size_t(out - start));
     }
 
 private:
@@ -124,12 +192,20 @@ const char* checkedName(QStringView name)
     return nameBuffer().convert(name);
 }
 
+// Sets an attribute's value (a value ends at its first NUL).
+void setValue(pugi::xml_attribute a, QStringView value)
+{
+    const std::string_view utf8 = valueBuffer().convertSized(value);
+    a.set_value(utf8.data(), utf8.size());
+}
+
 QString fromUtf8(const char* text) { return QString::fromUtf8(text, qsizetype(std::strlen(text))); }
 
 // The MSXML-like text form, written by the one XML text writer. Writes a
 // node's start: a leaf whole, an element up to its children. True when the
 // element's children and end tag are still to come.
-bool serializeStart(TXmlWriter& out, pugi::xml_node node)
+template <typename Writer>
+bool serializeStart(Writer& out, pugi::xml_node node)
 {
     switch (node.type()) {
     case pugi::node_pcdata:
@@ -163,7 +239,8 @@ bool serializeStart(TXmlWriter& out, pugi::xml_node node)
 
 // The node and its subtree, walked without recursion: a document may nest as
 // deep as the parser takes it.
-void serialize(TXmlWriter& out, pugi::xml_node top)
+template <typename Writer>
+void serialize(Writer& out, pugi::xml_node top)
 {
     pugi::xml_node node = top;
     for (;;) {
@@ -187,6 +264,27 @@ void serialize(TXmlWriter& out, pugi::xml_node top)
 [[noreturn]] void raiseNull() { throw EXmlError(QStringLiteral("Обращение к пустому узлу XML")); }
 
 bool isDocument(pugi::xml_node n) { return n.type() == pugi::node_document; }
+
+} // namespace
+
+pugi::xml_attribute_struct* TXmlAttributeNames::Add(pugi::xml_node area, const QString& name)
+{
+    const std::string utf8 = checkedName(name);
+    if (!FHolder)
+        FHolder = area.append_child("#names");
+    const std::string text = "<n " + utf8 + "=\"\"/>";
+    if (!FHolder.append_buffer(text.data(), text.size(), pugi::parse_minimal, pugi::encoding_utf8))
+        return nullptr;
+    const pugi::xml_attribute proto = FHolder.last_child().first_attribute();
+    if (!proto || utf8 != proto.name())
+        return nullptr;
+    FIndex.insert(name, int(FEntries.size()));
+    FEntries.push_back({name, proto.internal_object()});
+    FNext = FEntries.size();
+    return proto.internal_object();
+}
+
+namespace {
 
 // node, or the first node from it in the direction of step that is not the
 // document's detached area.
@@ -415,9 +513,11 @@ bool wellFormedTop(const pugi::xml_document& doc)
     return roots == 1;
 }
 
-bool parseInto(pugi::xml_document& doc, QByteArrayView utf8)
+// Parses text, which the parse changes and the document's content then points into.
+bool parseInto(pugi::xml_document& doc, QByteArray& text)
 {
-    const pugi::xml_parse_result result = doc.load_buffer(utf8.data(), size_t(utf8.size()), ParseFlags, pugi::encoding_utf8);
+    const pugi::xml_parse_result result =
+        doc.load_buffer_inplace(text.data(), size_t(text.size()), ParseFlags, pugi::encoding_utf8);
     if (!result || !wellFormed(doc)) {
         doc.reset();
         return false;
@@ -440,16 +540,21 @@ void detachContent(XmlDocumentData& d)
 
 // Replaces the document's content by the parsed text; false (and an empty
 // document) when the text is not acceptable.
-bool loadInto(XmlDocumentData& d, QByteArrayView utf8)
+bool loadInto(XmlDocumentData& d, QByteArray text)
 {
     if (d.pristine()) {
-        // The common case, a fresh document: parse in place.
-        d.Detached = pugi::xml_node();
-        return parseInto(d.Doc, utf8);
+        // The common case, a fresh document: parse in place, the content
+        // pointing into the text the document keeps.
+        d.reset();
+        d.Text = std::move(text);
+        if (parseInto(d.Doc, d.Text))
+            return true;
+        d.Text = QByteArray();
+        return false;
     }
     // Handles may point into the old content: keep it, detached.
     pugi::xml_document parsed;
-    const bool ok = parseInto(parsed, utf8);
+    const bool ok = parseInto(parsed, text);
     detachContent(d);
     if (ok)
         for (pugi::xml_node child = parsed.first_child(); child; child = child.next_sibling())
@@ -524,20 +629,39 @@ void IXMLDOMNode::setText(const QString& value)
         n.append_child(pugi::node_pcdata).set_value(valueBuffer().convert(value));
 }
 
-QByteArray IXMLDOMNode::xmlUtf8() const
+namespace {
+// The node's text; a document's is its content's.
+template <typename Writer>
+void serializeNode(const XmlDocumentData& d, pugi::xml_node n, Writer& out)
 {
-    pugi::xml_node n(checked());
-    TXmlWriter out;
     if (isDocument(n)) {
-        for (pugi::xml_node child = visibleFirst(*FDoc, n); child; child = visibleNext(*FDoc, child))
+        for (pugi::xml_node child = visibleFirst(d, n); child; child = visibleNext(d, child))
             serialize(out, child);
     } else {
         serialize(out, n);
     }
+}
+
+} // namespace
+
+QByteArray IXMLDOMNode::xmlUtf8() const
+{
+    TXmlWriter out;
+    serializeNode(*FDoc, pugi::xml_node(checked()), out);
     return out.TakeUtf8();
 }
 
-QString IXMLDOMNode::xml() const { return QString::fromUtf8(xmlUtf8()); }
+// Written in UTF-16 at once, without the UTF-8 text in between.
+QString IXMLDOMNode::xml() const
+{
+    TXmlTextWriter out;
+    serializeNode(*FDoc, pugi::xml_node(checked()), out);
+    QString text = out.TakeText();
+    // As the text's decoding from UTF-8 always did: a leading byte order mark goes.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
 
 IXMLDOMNode IXMLDOMNode::parentNode() const
 {
@@ -697,11 +821,10 @@ bool IXMLDOMElement::hasAttribute(const QString& name) const
 void IXMLDOMElement::setAttribute(const QString& name, QStringView value)
 {
     pugi::xml_node n(checked());
-    const char* key = checkedName(name);
-    pugi::xml_attribute a = n.attribute(key);
-    if (!a)
-        a = n.append_attribute(key);
-    a.set_value(valueBuffer().convert(value));
+    if (pugi::xml_attribute a = n.attribute(checkedName(name)))
+        setValue(a, value);
+    else
+        appendAttribute(name, value);
 }
 
 void IXMLDOMElement::setAttribute(const QString& name, const QString& value) { setAttribute(name, QStringView(value)); }
@@ -719,7 +842,13 @@ void IXMLDOMElement::setAttribute(const QString& name, const Variant& value)
 void IXMLDOMElement::appendAttribute(const QString& name, QStringView value)
 {
     pugi::xml_node n(checked());
-    n.append_attribute(checkedName(name)).set_value(valueBuffer().convert(value));
+    pugi::xml_attribute a;
+    if (pugi::xml_attribute_struct* proto = FDoc->Names.Find(FDoc->detachedArea(), name))
+        a = n.append_copy(pugi::xml_attribute(proto));   // the name shared, the value empty
+    else
+        a = n.append_attribute(checkedName(name));
+    if (!value.isEmpty())
+        setValue(a, value);
 }
 
 void IXMLDOMElement::removeAttribute(const QString& name)
@@ -785,17 +914,17 @@ bool IXMLDOMDocument::loadXML(const QString& text)
 {
     checked();
     // QString's UTF-8 is always well formed.
-    return loadInto(*FDoc, QByteArrayView(text.toUtf8()));
+    return loadInto(*FDoc, text.toUtf8());
 }
 
 bool IXMLDOMDocument::loadXML(QByteArrayView utf8)
 {
     checked();
     if (!validUtf8(utf8)) {
-        loadInto(*FDoc, QByteArrayView());   // empties the document as any failed load does
+        loadInto(*FDoc, QByteArray());   // empties the document as any failed load does
         return false;
     }
-    return loadInto(*FDoc, utf8);
+    return loadInto(*FDoc, utf8.toByteArray());
 }
 
 IXMLDOMElement IXMLDOMDocument::documentElement() const

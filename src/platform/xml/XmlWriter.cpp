@@ -2,8 +2,10 @@
 
 #include "xml/XmlDom.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace {
@@ -17,16 +19,35 @@ bool isNameChar(char16_t c)
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7;
 }
 
-bool needsEscape(unsigned char c, bool attribute)
+constexpr bool needsEscape(unsigned char c, bool attribute)
 {
     if (c >= 0x20)
         return c == '&' || c == '<' || c == '>' || (attribute && c == '"');
     return attribute || (c != '\t' && c != '\n' && c != '\r');
 }
 
+// The bytes that end a run of text written as it is: NUL and what needsEscape
+// takes, for text (bit 0) and for attributes (bit 1).
+constexpr std::array<unsigned char, 256> RunEnds = [] {
+    std::array<unsigned char, 256> ends{};
+    for (int c = 0; c < 256; ++c)
+        ends[size_t(c)] = (c == 0 || needsEscape(static_cast<unsigned char>(c), false) ? 1 : 0)
+                          | (c == 0 || needsEscape(static_cast<unsigned char>(c), true) ? 2 : 0);
+    return ends;
+}();
+
+bool isAscii(const char* text, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 } // namespace
 
-void TXmlWriter::CheckName(QStringView name)
+template <typename Unit>
+void TBasicXmlWriter<Unit>::CheckName(QStringView name)
 {
     bool valid = !name.isEmpty() && isNameStart(name.front().unicode());
     for (qsizetype i = 1; valid && i < name.size(); ++i)
@@ -35,142 +56,229 @@ void TXmlWriter::CheckName(QStringView name)
         throw EXmlError(QStringLiteral("Недопустимое имя XML: \"%1\"").arg(name));
 }
 
-QByteArray TXmlWriter::Name(QStringView name)
+template <typename Unit>
+QByteArray TBasicXmlWriter<Unit>::Name(QStringView name)
 {
     CheckName(name);
     return name.toUtf8();
 }
 
-void TXmlWriter::Reserve(qsizetype bytes)
+template <typename Unit>
+void TBasicXmlWriter<Unit>::Reserve(qsizetype units)
 {
-    if (bytes > FOut.size())
-        FOut.resize(bytes);
+    if (units > FCapacity)
+        SetCapacity(units);
 }
 
-char* TXmlWriter::Room(qsizetype n)
+template <typename Unit>
+void TBasicXmlWriter<Unit>::Grow(qsizetype n)
 {
-    if (FSize + n > FOut.size())
-        FOut.resize(std::max(FSize + n, FOut.size() * 2));
-    return FOut.data() + FSize;
+    SetCapacity(std::max(FSize + n, FCapacity * 2));
 }
 
-QByteArray TXmlWriter::TakeUtf8()
+template <typename Unit>
+void TBasicXmlWriter<Unit>::SetCapacity(qsizetype units)
+{
+    FOut.resize(units);
+    FCapacity = FOut.size();
+    FData = reinterpret_cast<Unit*>(FOut.data());
+}
+
+template <typename Unit>
+typename TBasicXmlWriter<Unit>::TText TBasicXmlWriter<Unit>::TakeText()
 {
     FOut.resize(FSize);
-    FSize = 0;
+    FSize = FCapacity = 0;
+    FData = nullptr;
     return std::move(FOut);
 }
 
-void TXmlWriter::PutEscape(unsigned char c)
+template <typename Unit>
+void TBasicXmlWriter<Unit>::PutAscii(const char* text, qsizetype n)
+{
+    Unit* out = Room(n);
+    if constexpr (std::is_same_v<Unit, char>)
+        std::memcpy(out, text, size_t(n));
+    else
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = char16_t(static_cast<unsigned char>(text[i]));
+    FSize += n;
+}
+
+template <typename Unit>
+void TBasicXmlWriter<Unit>::PutUtf8(const char* text, qsizetype n)
+{
+    if constexpr (std::is_same_v<Unit, char>) {
+        PutAscii(text, n);
+    } else {
+        if (isAscii(text, n)) {
+            PutAscii(text, n);
+            return;
+        }
+        // No text is shorter in UTF-16 units than in UTF-8 bytes; a BOM in
+        // the middle of the text is a character like any other.
+        QChar* out = reinterpret_cast<QChar*>(Room(n));
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        FSize += decoder.appendToBuffer(out, QByteArrayView(text, n)) - out;
+    }
+}
+
+template <typename Unit>
+void TBasicXmlWriter<Unit>::PutEscape(unsigned char c)
 {
     switch (c) {
-    case '&': Put("&amp;", 5); return;
-    case '<': Put("&lt;", 4); return;
-    case '>': Put("&gt;", 4); return;
-    case '"': Put("&quot;", 6); return;
+    case '&': PutAscii("&amp;", 5); return;
+    case '<': PutAscii("&lt;", 4); return;
+    case '>': PutAscii("&gt;", 4); return;
+    case '"': PutAscii("&quot;", 6); return;
     default: {
         char digits[8] = {'&', '#'};
         char* end = std::to_chars(digits + 2, digits + sizeof digits - 1, int(c)).ptr;
         *end++ = ';';
-        Put(digits, end - digits);
+        PutAscii(digits, end - digits);
     }
     }
 }
 
-void TXmlWriter::StartElement(QByteArrayView name)
+template <typename Unit>
+void TBasicXmlWriter<Unit>::StartElement(QByteArrayView name)
 {
     BeginContent();
-    Put('<');
-    Put(name);
+    PutAscii('<');
+    PutUtf8(name.data(), name.size());
     FOpen.push_back(name);
     FStartOpen = true;
 }
 
-void TXmlWriter::Attribute(QByteArrayView name, QStringView value)
+template <typename Unit>
+void TBasicXmlWriter<Unit>::Attribute(QByteArrayView name, QStringView value)
 {
-    Put(' ');
-    Put(name);
-    Put("=\"", 2);
+    PutAscii(' ');
+    PutUtf8(name.data(), name.size());
+    PutAscii("=\"", 2);
     Escaped(value, true);
-    Put('"');
+    PutAscii('"');
 }
 
-void TXmlWriter::Attribute(QByteArrayView name, qint64 value)
+template <typename Unit>
+void TBasicXmlWriter<Unit>::Attribute(QByteArrayView name, qint64 value)
 {
-    char* out = Room(name.size() + 24);
-    *out++ = ' ';
-    std::memcpy(out, name.data(), size_t(name.size()));
-    out += name.size();
-    *out++ = '=';
-    *out++ = '"';
-    out = std::to_chars(out, out + 20, value).ptr;
-    *out++ = '"';
-    FSize = out - FOut.data();
+    PutAscii(' ');
+    PutUtf8(name.data(), name.size());
+    char digits[24] = {'=', '"'};
+    char* end = std::to_chars(digits + 2, digits + sizeof digits - 1, value).ptr;
+    *end++ = '"';
+    PutAscii(digits, end - digits);
 }
 
-void TXmlWriter::AttributeUtf8(QByteArrayView name, QByteArrayView value)
+template <typename Unit>
+void TBasicXmlWriter<Unit>::AttributeUtf8(QByteArrayView name, QByteArrayView value)
 {
-    Put(' ');
-    Put(name);
-    Put("=\"", 2);
+    PutAscii(' ');
+    PutUtf8(name.data(), name.size());
+    PutAscii("=\"", 2);
     EscapedUtf8(value.data(), value.size(), true);
-    Put('"');
+    PutAscii('"');
 }
 
-void TXmlWriter::BeginContent()
+template <typename Unit>
+void TBasicXmlWriter<Unit>::AttributeUtf8(const char* name, const char* value)
+{
+    const qsizetype length = qsizetype(std::strlen(name));
+    Unit* out = Room(length + 3);
+    *out++ = ' ';
+    if (isAscii(name, length)) {
+        for (qsizetype i = 0; i < length; ++i)
+            out[i] = Unit(name[i]);
+        out += length;
+        *out++ = '=';
+        *out++ = '"';
+        FSize += length + 3;
+    } else {
+        ++FSize;
+        PutUtf8(name, length);
+        PutAscii("=\"", 2);
+    }
+    EscapedUtf8(value, true);
+    PutAscii('"');
+}
+
+template <typename Unit>
+void TBasicXmlWriter<Unit>::BeginContent()
 {
     if (FStartOpen) {
-        Put('>');
+        PutAscii('>');
         FStartOpen = false;
     }
 }
 
-void TXmlWriter::TextUtf8(QByteArrayView value)
+template <typename Unit>
+void TBasicXmlWriter<Unit>::TextUtf8(QByteArrayView value)
 {
     BeginContent();
     EscapedUtf8(value.data(), value.size(), false);
 }
 
-void TXmlWriter::RawUtf8(QByteArrayView text)
+template <typename Unit>
+void TBasicXmlWriter<Unit>::RawUtf8(QByteArrayView text)
 {
     BeginContent();
-    Put(text);
+    PutUtf8(text.data(), text.size());
 }
 
-void TXmlWriter::EndElement()
+template <typename Unit>
+void TBasicXmlWriter<Unit>::EndElement()
 {
     if (FOpen.empty())
         throw EXmlError(QStringLiteral("Нет открытого элемента XML"));
     if (FStartOpen) {
-        Put("/>", 2);
+        PutAscii("/>", 2);
         FStartOpen = false;
     } else {
-        Put("</", 2);
-        Put(FOpen.back());
-        Put('>');
+        PutAscii("</", 2);
+        PutUtf8(FOpen.back().data(), FOpen.back().size());
+        PutAscii('>');
     }
     FOpen.pop_back();
 }
 
-void TXmlWriter::EscapedUtf8(const char* text, qsizetype size, bool attribute)
+template <typename Unit>
+void TBasicXmlWriter<Unit>::EscapedUtf8(const char* text, qsizetype size, bool attribute)
 {
     const char* run = text;
     const char* end = text + size;
     for (const char* p = text;; ++p) {
         const unsigned char c = p == end ? 0 : static_cast<unsigned char>(*p);
         if (c == 0) {
-            Put(run, p - run);
+            PutUtf8(run, p - run);
             return;
         }
         if (needsEscape(c, attribute)) {
-            Put(run, p - run);
+            PutUtf8(run, p - run);
             PutEscape(c);
             run = p + 1;
         }
     }
 }
 
-void TXmlWriter::Escaped(QStringView value, bool attribute)
+template <typename Unit>
+void TBasicXmlWriter<Unit>::EscapedUtf8(const char* text, bool attribute)
+{
+    const unsigned char stop = attribute ? 2 : 1;
+    for (;;) {
+        const char* p = text;
+        while (!(RunEnds[static_cast<unsigned char>(*p)] & stop))
+            ++p;
+        PutUtf8(text, p - text);
+        if (*p == 0)
+            return;
+        PutEscape(static_cast<unsigned char>(*p));
+        text = p + 1;
+    }
+}
+
+template <typename Unit>
+void TBasicXmlWriter<Unit>::Escaped(QStringView value, bool attribute)
 {
     const char16_t* in = value.utf16();
     const qsizetype n = value.size();
@@ -180,9 +288,9 @@ void TXmlWriter::Escaped(QStringView value, bool attribute)
     if (ascii == n || in[ascii] == 0) {
         // The usual value: ASCII, escaped as it is read.
         auto copy = [&](qsizetype from, qsizetype to) {
-            char* out = Room(to - from);
+            Unit* out = Room(to - from);
             for (qsizetype k = from; k < to; ++k)
-                *out++ = char(in[k]);
+                *out++ = Unit(in[k]);
             FSize += to - from;
         };
         qsizetype run = 0;
@@ -206,3 +314,6 @@ void TXmlWriter::Escaped(QStringView value, bool attribute)
     out = encoder.appendToBuffer(out, value.mid(ascii));
     EscapedUtf8(FScratch.constData(), out - FScratch.constData(), attribute);
 }
+
+template class TBasicXmlWriter<char>;
+template class TBasicXmlWriter<char16_t>;

@@ -142,6 +142,56 @@ TEST(XmlDom, AttributesKeepInsertionOrderAndPositionOnReset)
     EXPECT_EQ(e.xml(), R"(<REFERENCE ref_name="OTHER" ID="9007199254740993" F="1" G="0" N="42" V="1" W="" D="2.5"/>)");
 }
 
+// Rows name their attributes alike, and the document keeps each name once for
+// all of them: every row still has its own values, in its own order, through
+// a reset, a move to another document, a copy, a reload and the end of the
+// document it came from.
+TEST(XmlDom, AttributesNamedAlikeKeepTheirOwnValues)
+{
+    IXMLDOMDocument doc = CoDOMDocument::Create();
+    IXMLDOMElement root = doc.appendChild(doc.createElement("DATA"));
+    for (int r = 0; r < 3; ++r) {
+        IXMLDOMElement row = root.appendChild(doc.createElement("ROW"));
+        row.appendAttribute("ID", QString::number(r));
+        row.appendAttribute(QStringLiteral("ИМЯ"), r == 1 ? QStringView(u"ф&\"<") : QStringView(u"x"));
+        row.appendAttribute("E", u"");
+        row.appendAttribute("Z", QStringView(u"a\0b", 3));   // a value ends at its first NUL
+    }
+    IXMLDOMElement first = root.firstChildElement();
+    first.setAttribute("ID", QStringLiteral("10"));
+    first.setAttribute("E", QStringLiteral("e"));
+    IXMLDOMElement last = IXMLDOMElement(root.lastChild());
+    last.appendAttribute("Z2", u"y");
+    EXPECT_THROW(last.appendAttribute("1Z", u"y"), EXmlError);
+    EXPECT_THROW(last.appendAttribute("1Z", u"y"), EXmlError);
+    const QString rows = QStringLiteral(R"(<DATA><ROW ID="10" ИМЯ="x" E="e" Z="a"/><ROW ID="1" ИМЯ="ф&amp;&quot;&lt;" E="" Z="a"/>)"
+                                        R"(<ROW ID="2" ИМЯ="x" E="" Z="a" Z2="y"/></DATA>)");
+    EXPECT_EQ(doc.xml(), rows);
+    EXPECT_EQ(load(rows).xml(), rows);
+
+    IXMLDOMElement copy = last.cloneNode(true);
+    copy.setAttribute("ID", QStringLiteral("3"));
+    IXMLDOMDocument other = CoDOMDocument::Create();
+    IXMLDOMElement moved = other.appendChild(root.cloneNode(true));
+    moved.appendChild(copy);
+    doc = {};
+    root = first = last = copy = {};
+    EXPECT_EQ(other.xml(), QString(rows).replace("</DATA>", R"(<ROW ID="3" ИМЯ="x" E="" Z="a" Z2="y"/></DATA>)"));
+
+    ASSERT_TRUE(other.loadXML(QStringLiteral(R"(<R ID="7"/>)")));
+    other.documentElement().appendAttribute("ID2", u"8");
+    IXMLDOMElement added = other.documentElement().appendChild(other.createElement("ROW"));
+    added.appendAttribute("ID", u"9");
+    EXPECT_EQ(other.xml(), R"(<R ID="7" ID2="8"><ROW ID="9"/></R>)");
+    EXPECT_EQ(moved.xml().left(18), R"(<DATA><ROW ID="10")");
+
+    // A byte order mark inside the text is a character like any other.
+    IXMLDOMElement mark = other.createElement("B");
+    mark.setAttribute("V", QString(QChar(0xFEFF)) + "v");
+    EXPECT_EQ(mark.xml(), QString("<B V=\"") + QChar(0xFEFF) + "v\"/>");
+    EXPECT_EQ(mark.xmlUtf8(), QByteArray("<B V=\"\xEF\xBB\xBFv\"/>"));
+}
+
 TEST(XmlDom, XmlTextEscapesAndRoundTrips)
 {
     IXMLDOMDocument doc = CoDOMDocument::Create();
