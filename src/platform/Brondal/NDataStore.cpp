@@ -804,13 +804,15 @@ void TNDataStore::GetXMLRow(int index, IXMLDOMElement element) const
 {
     CheckRecord(index);
     const bool fresh = element.attributeCount() == 0;
+    TNumberText buffer;
+    QString holder;
     for (size_t f = 0; f < FColumns.size(); ++f) {
         const QString& name = FFieldData.Items(int(f)).Name();
-        const QString text = CellText(FColumns[f], size_t(index));
+        const QStringView text = CellTextView(FColumns[f], size_t(index), buffer, holder);
         if (fresh)
-            element.appendAttribute(name, text.isNull() ? QStringView(u"") : QStringView(text));
+            element.appendAttribute(name, text);
         else
-            element.setAttribute(name, text.isNull() ? QString(QLatin1String("")) : text);
+            element.setAttribute(name, text);
     }
 }
 
@@ -921,7 +923,7 @@ std::vector<int> TNDataStore::AddXMLRows(const std::vector<IXMLDOMElement>& elem
             ForEachFieldAttribute(names, elements[i], [&](int f, const XmlAttribute& attr) {
                 if (isFixed[size_t(f)])
                     return;
-                QString text = PutAttributeText(FFieldData.Items(f), FColumns[size_t(f)], row, attr, scratch);
+                QString text = PutAttributeText(FFieldData.Items(f), FColumns[size_t(f)], row, attr, scratch, logged);
                 if (logged)
                     read[size_t(f)] = std::move(text);
             });
@@ -988,21 +990,12 @@ void TNDataStore::GetXMLData(IXMLDOMElement element, const QString& rowName) con
 
 void TNDataStore::PutXMLData(const IXMLDOMElement& element)
 {
+    std::vector<IXMLDOMElement> rows;
+    for (const IXMLDOMElement& row : element.childElements())
+        rows.push_back(row);
     ReplaceRows([&] {
-        size_t expected = 0;
-        for (const IXMLDOMElement& row : element.childElements()) {
-            (void)row;
-            ++expected;
-        }
-        for (TNStoreColumn& col : FColumns)
-            col.Reserve(qsizetype(expected));
         FBulkLoad = true;
-        TAttributeFields names(FFieldData);
-        std::vector<TNCell> cells;
-        for (const IXMLDOMElement& row : element.childElements()) {
-            ReadXMLCells(FFieldData, names, row, cells);
-            AddStaged(&cells, false, nullptr);
-        }
+        AddXMLRows(rows);
         FBulkLoad = false;
     });
 }

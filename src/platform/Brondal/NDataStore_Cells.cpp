@@ -3,6 +3,7 @@
 #include "rtl/SysUtils.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -139,7 +140,7 @@ constexpr qint64 kMostPlainUnits = 99'999'999'999'999;   // 14 digits: every cur
 } // namespace
 
 QString PutAttributeText(const TNFieldDataItem& field, TNStoreColumn& col, size_t row, const XmlAttribute& attr,
-                         TNCell& scratch)
+                         TNCell& scratch, bool keepNumberText)
 {
     const TNDataType type = field.DataType();
     const bool number = type == col.Type && (type == dtLong || type == dtCurrency);
@@ -160,6 +161,22 @@ QString PutAttributeText(const TNFieldDataItem& field, TNStoreColumn& col, size_
         if (ReadPlainDigits(text, value) && (type == dtLong || value <= kMostPlainUnits)) {
             col.Nulls[row] = 0;
             col.Nums[row] = type == dtLong ? value : value * Currency::TicksPerUnit;
+            return QString();
+        }
+        // Any other short ASCII text (an amount with decimals) goes through
+        // the field's own reader over a view, no string made.
+        char16_t wide[48];
+        bool ascii = !keepNumberText && text.size() <= qsizetype(std::size(wide));
+        for (qsizetype i = 0; ascii && i < text.size(); ++i) {
+            wide[i] = char16_t(static_cast<unsigned char>(text[i]));
+            ascii = wide[i] < 0x80;
+        }
+        if (ascii) {
+            const QStringView view(wide, text.size());
+            if (type == dtLong ? !ReadInt64(view, value) : !ReadTicks(view, value))
+                RaiseConvert(field, attr.value());
+            col.Nulls[row] = 0;
+            col.Nums[row] = value;
             return QString();
         }
     }
@@ -194,6 +211,20 @@ QString CellText(const TNStoreColumn& col, size_t row)
     case dtDateTime: return DateTimeToStoreStr(TDateTime(col.Dates[row]));
     case dtBCD: return BcdToStr(col.Bcds[row]);
     default: return col.Texts[row];
+    }
+}
+
+QStringView CellTextView(const TNStoreColumn& col, size_t row, TNumberText& buffer, QString& holder)
+{
+    if (col.Nulls[row])
+        return u"";
+    switch (col.Type) {
+    case dtLong: return IntToText(col.Nums[row], buffer);
+    case dtCurrency: return CurrToText(Currency::FromTicks(col.Nums[row]), buffer);
+    case dtString: case dtUnknown: return col.Texts[row];
+    default:
+        holder = CellText(col, row);
+        return holder;
     }
 }
 

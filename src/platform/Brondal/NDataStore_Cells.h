@@ -147,11 +147,12 @@ void ParseInto(const TNFieldDataItem& field, const QString& text, TNCell& cell);
 void VariantInto(const TNFieldDataItem& field, const Variant& value, TNCell& cell);
 void PutCell(TNStoreColumn& col, size_t row, TNCell&& cell);
 // ParseInto and PutCell of an attribute's text: plain digits of a number
-// field are read without a string between (most cells of a row element).
+// field are read without a string between (most cells of a row element), and
+// so is any short ASCII number text unless keepNumberText.
 // scratch: a cell the slower texts are staged in. The string a number cell's
 // text was read from (null when none was made).
 QString PutAttributeText(const TNFieldDataItem& field, TNStoreColumn& col, size_t row, const XmlAttribute& attr,
-                      TNCell& scratch);
+                         TNCell& scratch, bool keepNumberText);
 // The lists of a column a read does not deliver (Null in every row), made once
 // per read and shared by every such column of the store.
 struct TNAbsentCells
@@ -179,6 +180,9 @@ std::vector<TNStoreColumn> ConvertColumns(const std::vector<TNPacketColumn>& col
                                           TNAbsentCells& absent);
 TNCell GetCell(const TNStoreColumn& col, size_t row);
 QString CellText(const TNStoreColumn& col, size_t row);
+// CellText as a view ("" for Null), with no string made for a number: its text
+// is written into buffer, a date's or a BCD's kept in holder.
+QStringView CellTextView(const TNStoreColumn& col, size_t row, TNumberText& buffer, QString& holder);
 // CellText sharing the string of likely or orElse (either may be null) when
 // that is the text: the text a number cell was read from, the text of the cell
 // above it.

@@ -537,6 +537,49 @@ TEST_F(StoreTest, XmlDataRoundTripAndFailedPutKeepsRows)
     EXPECT_EQ(other.GetAsString(0, 3), QStringLiteral("100"));
 }
 
+// A number read from XML is read as the same text put in any other way: the
+// value, or the same refusal; short texts are read without a string between.
+TEST_F(StoreTest, XmlNumberTextsReadAsEveryOtherText)
+{
+    const std::vector<std::pair<QString, QString>> cases = {   // ID, AMT
+        {"-7", " 1,5 "}, {"$1F", "2.00005"}, {"0", "2.00015"}, {"12", "1e3"}, {"+3", "-0.0001"},
+        {"12345678901234567890", "1"}, {"1", "999999999999999"}, {"1", "12.5x"}, {"7 ", "1"},
+        {"1", QString(QChar(0x0661))}, {"1", "1234567890123456789012345678901234567890123456789.5"},
+    };
+    for (const auto& [id, amt] : cases) {
+        SCOPED_TRACE((id + " / " + amt).toStdString());
+        TNDataStore byText, byXml;
+        for (TNDataStore* store : {&byText, &byXml}) {
+            store->FieldData().Add(QStringLiteral("ID"), dtLong);
+            store->FieldData().Add(QStringLiteral("AMT"), dtCurrency);
+        }
+        QString refused;
+        try {
+            byText.AddRow({id, amt});
+        } catch (const EConvertError& e) {
+            refused = e.Message();
+        }
+        IXMLDOMDocument doc = CoDOMDocument::Create();
+        IXMLDOMElement root = doc.appendChild(doc.createElement(QStringLiteral("DATA")));
+        IXMLDOMElement row = root.appendChild(doc.createElement(QStringLiteral("ROW")));
+        row.setAttribute(QStringLiteral("ID"), id);
+        row.setAttribute(QStringLiteral("AMT"), amt);
+        if (refused.isEmpty()) {
+            byXml.PutXMLData(root);
+            ASSERT_EQ(byXml.GetRecordCount(), 1);
+            EXPECT_EQ(byXml.GetRow(0), byText.GetRow(0));
+        } else {
+            try {
+                byXml.PutXMLData(root);
+                ADD_FAILURE() << "taken";
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(e.Message(), refused);
+            }
+            EXPECT_EQ(byXml.GetRecordCount(), 0);
+        }
+    }
+}
+
 // Each row's attributes go into their own fields, whatever the row before
 // named at the same place: another order, other letters, an unknown name, one left out.
 TEST_F(StoreTest, PutXmlDataReadsEveryRowByItsOwnAttributeNames)
