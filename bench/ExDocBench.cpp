@@ -3,6 +3,7 @@
 // codes summed); the time grows with the lines, not with their square.
 #include "Brondal/NDataSet.h"
 #include "Brondal/NDataStore.h"
+#include "bench/BenchSizes.h"
 #include "bench/BlankBenchData.h"
 #include "bench/LineFrameBenchData.h"
 #include "documents/ExDocDoc_Form.h"
@@ -71,6 +72,22 @@ BENCHMARK(BM_SyncronizeLinesOntoNewBlank)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncronizeLinesOntoNewBlank)->Arg(500000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The lines' way through the editor and back, as the host gives and takes
+// them: the notice's text opened (parsed, its lines put into the store) and
+// written back (the lines as EXCHANGE elements, the window's element as text).
+void BM_OpenAndWriteBack(benchmark::State& state)
+{
+    const QString notice = NoticeXml(int(state.range(0)));
+    for (auto _ : state) {
+        Form->SetXMLData(notice);
+        IXMLDOMElement element = Form->Element();
+        Form->FormToXML(element);
+        benchmark::DoNotOptimize(Form->GetXMLData());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK_AT_SIZES(BM_OpenAndWriteBack);
 
 } // namespace
 
