@@ -829,14 +829,13 @@ public:
     // Names seen by earlier rows, kept by the caller.
     TAttributeFields(const TNFieldData& fields, TSeen& seen) : FFields(fields), FSeen(seen) {}
 
-    int IndexOf(size_t place, QByteArrayView name)
+    int IndexOf(size_t place, const char* name)
     {
-        if (place < FSeen.size() && FSeen[place].first.size() == name.size()
-            && std::memcmp(FSeen[place].first.constData(), name.data(), size_t(name.size())) == 0)
+        if (place < FSeen.size() && std::strcmp(FSeen[place].first.constData(), name) == 0)
             return FSeen[place].second;
         if (place >= FSeen.size())
             FSeen.resize(place + 1);
-        FSeen[place] = {name.toByteArray(), FFields.IndexOf(QString::fromUtf8(name))};
+        FSeen[place] = {QByteArray(name), FFields.IndexOf(QString::fromUtf8(name))};
         return FSeen[place].second;
     }
 
@@ -851,7 +850,7 @@ void ForEachFieldAttribute(TAttributeFields& fields, const IXMLDOMElement& eleme
 {
     size_t place = 0;
     for (XmlAttribute attr : element.attributes()) {
-        const int f = fields.IndexOf(place++, attr.nameUtf8());
+        const int f = fields.IndexOf(place++, attr.nameData());
         if (f >= 0)
             fn(f, attr);
     }
@@ -908,24 +907,23 @@ std::vector<int> TNDataStore::AddXMLRows(const std::vector<IXMLDOMElement>& elem
         // Every column grows once; a row the violation handler drops leaves
         // its place to the next element.
         const qsizetype rows = qsizetype(first) + qsizetype(elements.size());
-        for (TNStoreColumn& col : FColumns)
+        std::vector<TNColumnCells> cells;
+        cells.reserve(FColumns.size());
+        for (TNStoreColumn& col : FColumns) {
             col.Resize(rows);
+            cells.emplace_back(col);
+        }
         FRowIDs.reserve(size_t(rows));
         TAttributeFields names(FFieldData, XmlNamesSeen());
         TNCell scratch;
-        // The change rows as RecordChange writes them, a number's text shared
-        // with the string it was read from or with the row above where equal.
+        // The change rows as RecordChange writes them, their cells read from
+        // the columns as they are at the end (TNChangeCells).
         const bool logged = FAllowChangeData && !FBulkLoad;
-        std::vector<QString> read(logged ? FColumns.size() : 0);
         for (size_t i = 0; i < elements.size(); ++i) {
             const size_t row = size_t(FRecordCount);
-            std::fill(read.begin(), read.end(), QString());
             ForEachFieldAttribute(names, elements[i], [&](int f, const XmlAttribute& attr) {
-                if (isFixed[size_t(f)])
-                    return;
-                QString text = PutAttributeText(FFieldData.Items(f), FColumns[size_t(f)], row, attr, scratch, logged);
-                if (logged)
-                    read[size_t(f)] = std::move(text);
+                if (!isFixed[size_t(f)])
+                    PutAttributeText(FFieldData.Items(f), cells[size_t(f)], row, attr, scratch);
             });
             for (const auto& [f, cell] : fixedCells)
                 PutCell(FColumns[size_t(f)], row, TNCell(cell));
@@ -936,19 +934,18 @@ std::vector<int> TNDataStore::AddXMLRows(const std::vector<IXMLDOMElement>& elem
                     PutCell(col, row, TNCell());
                 continue;
             }
-            if (logged) {
-                const TNRow* above = record > first ? &FChangeData.back().Row : nullptr;
-                TNRow texts(FColumns.size());
-                for (size_t f = 0; f < FColumns.size(); ++f)
-                    texts[f] = CellTextLike(FColumns[f], row, read[f].isNull() ? nullptr : &read[f],
-                                            above ? &(*above)[f] : nullptr);
-                FChangeData.push_back(TNChangeRow{quint8(ckInsert), FRowIDs.back(), std::move(texts)});
-            }
+            if (logged)
+                FChangeData.push_back(TNChangeRow{quint8(ckInsert), FRowIDs.back(), {}});
             FChangedInUpdate = true;
             records[i] = record;
         }
         for (TNStoreColumn& col : FColumns)
             col.Resize(FRecordCount);
+        if (logged && FRecordCount > first) {
+            const auto asWere = std::make_shared<const TNColumnsAsWere>(TNColumnsAsWere{FColumns});
+            for (size_t c = changesBefore; c < FChangeData.size(); ++c)
+                FChangeData[c].Row = TNChangeCells(asWere, first + int(c - changesBefore));
+        }
     } catch (...) {
         while (FRecordCount > first)
             RemoveLastRowID();

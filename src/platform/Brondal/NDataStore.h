@@ -335,11 +335,36 @@ public:
 // carries any byte, since a host may add notices of its own.
 enum TNChangeKind : quint8 { ckInsert = 1, ckModify = 2, ckDelete = 3 };
 
+struct TNColumnsAsWere;
+
+// The row of a change as GetRow gives it, one text per field. Rows added many
+// at once (AddXMLRows) keep their place in the store's columns as they were
+// then, shared with the store until it next writes a column, and make their
+// texts when read: a paste of many lines makes no text of its own.
+class TNChangeCells
+{
+public:
+    TNChangeCells() = default;
+    TNChangeCells(TNRow texts) : FTexts(std::move(texts)) {}   // NOLINT: a row of texts is one
+    TNChangeCells(std::shared_ptr<const TNColumnsAsWere> columns, int record);
+
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    QString operator[](size_t field) const;
+    TNRow Texts() const;
+    friend bool operator==(const TNChangeCells& a, const TNChangeCells& b) { return a.Texts() == b.Texts(); }
+
+private:
+    TNRow FTexts;
+    std::shared_ptr<const TNColumnsAsWere> FColumns;
+    int FRecord = -1;
+};
+
 struct TNChangeRow
 {
     quint8 Kind = 0;
     qint64 RowID = 0;
-    TNRow Row;
+    TNChangeCells Row;
 };
 using TNChangeData = std::vector<TNChangeRow>;
 
@@ -546,7 +571,7 @@ public:
         QString Text;
     };
     // Appends one row per element, each as AddXMLRow would, in one pass (every
-    // column grown once, plain digits read without a string, the keys of the
+    // column grown once, plain numbers read without a string, the keys of the
     // unique indexes checked at once and merged when positions are next read),
     // the fixed cells in place of their fields' attributes: every row or,
     // when one raises (a text its field does not take, a key a unique index

@@ -120,70 +120,82 @@ void PutCell(TNStoreColumn& col, size_t row, TNCell&& cell)
 }
 
 namespace {
-// Up to 18 plain ASCII digits (a 64-bit integer's every value) as both number
-// readers take them: false for anything else.
-bool ReadPlainDigits(QByteArrayView text, qint64& value)
+// A number in plain ASCII digits as both number readers take it: up to 18
+// digits for an integer (places 0), up to 14 for an amount (places 4, every
+// currency holds them) with a "." and up to four digits more. The number in
+// units of 10^-places; false for any other text.
+bool ReadPlainNumber(const char* text, int places, qint64& value)
 {
-    if (text.isEmpty() || text.size() > 18)
-        return false;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const int most = places > 0 ? 14 : 18;
+    const char* p = text;
     qint64 v = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
+    for (; digit(*p); ++p) {
+        if (p - text == most)
             return false;
-        v = v * 10 + (c - '0');
+        v = v * 10 + (*p - '0');
     }
+    if (p == text)
+        return false;
+    int fraction = 0;
+    if (*p) {
+        if (places == 0 || *p != '.')
+            return false;
+        for (++p; digit(*p) && fraction < places; ++p, ++fraction)
+            v = v * 10 + (*p - '0');
+        if (*p || fraction == 0)
+            return false;
+    }
+    for (; fraction < places; ++fraction)
+        v *= 10;
     value = v;
     return true;
 }
-
-constexpr qint64 kMostPlainUnits = 99'999'999'999'999;   // 14 digits: every currency holds them
 } // namespace
 
-QString PutAttributeText(const TNFieldDataItem& field, TNStoreColumn& col, size_t row, const XmlAttribute& attr,
-                         TNCell& scratch, bool keepNumberText)
+void PutAttributeText(const TNFieldDataItem& field, TNColumnCells& col, size_t row, const XmlAttribute& attr,
+                      TNCell& scratch)
 {
     const TNDataType type = field.DataType();
-    const bool number = type == col.Type && (type == dtLong || type == dtCurrency);
-    if (type == col.Type && (type == dtString || type == dtUnknown)) {
+    if (type == col.Column->Type && col.Texts) {
         QString text = attr.value();
         col.Nulls[row] = text.isNull() ? 1 : 0;
         col.Texts[row] = std::move(text);
-        return QString();
+        return;
     }
-    if (number) {
-        const QByteArrayView text = attr.valueUtf8();
+    if (type == col.Column->Type && col.Nums) {
+        const char* text = attr.valueData();
         qint64 value = 0;
-        if (text.isEmpty()) {
+        if (!*text) {
             col.Nulls[row] = 1;
             col.Nums[row] = 0;
-            return QString();
+            return;
         }
-        if (ReadPlainDigits(text, value) && (type == dtLong || value <= kMostPlainUnits)) {
+        if (ReadPlainNumber(text, type == dtLong ? 0 : 4, value)) {
             col.Nulls[row] = 0;
-            col.Nums[row] = type == dtLong ? value : value * Currency::TicksPerUnit;
-            return QString();
+            col.Nums[row] = value;
+            return;
         }
-        // Any other short ASCII text (an amount with decimals) goes through
-        // the field's own reader over a view, no string made.
+        // Any other short ASCII text (more decimals, a sign, blanks) goes
+        // through the field's own reader over a view, no string made.
         char16_t wide[48];
-        bool ascii = !keepNumberText && text.size() <= qsizetype(std::size(wide));
-        for (qsizetype i = 0; ascii && i < text.size(); ++i) {
-            wide[i] = char16_t(static_cast<unsigned char>(text[i]));
-            ascii = wide[i] < 0x80;
+        qsizetype size = 0;
+        bool ascii = true;
+        for (; ascii && text[size] && size < qsizetype(std::size(wide)); ++size) {
+            wide[size] = char16_t(static_cast<unsigned char>(text[size]));
+            ascii = wide[size] < 0x80;
         }
-        if (ascii) {
-            const QStringView view(wide, text.size());
+        if (ascii && !text[size]) {
+            const QStringView view(wide, size);
             if (type == dtLong ? !ReadInt64(view, value) : !ReadTicks(view, value))
                 RaiseConvert(field, attr.value());
             col.Nulls[row] = 0;
             col.Nums[row] = value;
-            return QString();
+            return;
         }
     }
-    QString text = attr.value();
-    ParseInto(field, text, scratch);
-    PutCell(col, row, std::move(scratch));
-    return number ? text : QString();
+    ParseInto(field, attr.value(), scratch);
+    PutCell(*col.Column, row, std::move(scratch));
 }
 
 TNCell GetCell(const TNStoreColumn& col, size_t row)
@@ -226,19 +238,6 @@ QStringView CellTextView(const TNStoreColumn& col, size_t row, TNumberText& buff
         holder = CellText(col, row);
         return holder;
     }
-}
-
-QString CellTextLike(const TNStoreColumn& col, size_t row, const QString* likely, const QString* orElse)
-{
-    if (col.Nulls[row] || (col.Type != dtLong && col.Type != dtCurrency))
-        return CellText(col, row);
-    TNumberText buffer;
-    const QStringView text = col.Type == dtLong ? IntToText(col.Nums[row], buffer)
-                                                : CurrToText(Currency::FromTicks(col.Nums[row]), buffer);
-    for (const QString* same : {likely, orElse})
-        if (same && *same == text)
-            return *same;
-    return text.toString();
 }
 
 template <class T>

@@ -90,6 +90,12 @@ private:
     }
 };
 
+// The columns of a store as they were when rows were added (TNChangeCells).
+struct TNColumnsAsWere
+{
+    std::vector<TNStoreColumn> Columns;
+};
+
 // A staged cell: converted to the field's type before anything is written.
 struct TNCell
 {
@@ -146,13 +152,28 @@ quint64 NextStamp();
 void ParseInto(const TNFieldDataItem& field, const QString& text, TNCell& cell);
 void VariantInto(const TNFieldDataItem& field, const Variant& value, TNCell& cell);
 void PutCell(TNStoreColumn& col, size_t row, TNCell&& cell);
-// ParseInto and PutCell of an attribute's text: plain digits of a number
-// field are read without a string between (most cells of a row element), and
-// so is any short ASCII number text unless keepNumberText.
-// scratch: a cell the slower texts are staged in. The string a number cell's
-// text was read from (null when none was made).
-QString PutAttributeText(const TNFieldDataItem& field, TNStoreColumn& col, size_t row, const XmlAttribute& attr,
-                         TNCell& scratch, bool keepNumberText);
+// The cells of one column for a bulk write: valid while the column keeps its
+// size and shares its lists with nobody.
+struct TNColumnCells
+{
+    explicit TNColumnCells(TNStoreColumn& col)
+        : Column(&col), Nulls(col.Nulls.data()),
+          Nums(col.Type == dtLong || col.Type == dtCurrency ? col.Nums.data() : nullptr),
+          Texts(col.Type == dtString || col.Type == dtUnknown ? col.Texts.data() : nullptr)
+    {
+    }
+    TNStoreColumn* Column;
+    quint8* Nulls;
+    qint64* Nums;
+    QString* Texts;
+};
+// ParseInto and PutCell of an attribute's text: a plain number (digits, an
+// amount's "." and decimals) is read without a string between (most cells of
+// a row element), any other short ASCII number text by the field's own reader
+// over a view.
+// scratch: a cell the slower texts are staged in.
+void PutAttributeText(const TNFieldDataItem& field, TNColumnCells& col, size_t row, const XmlAttribute& attr,
+                      TNCell& scratch);
 // The lists of a column a read does not deliver (Null in every row), made once
 // per read and shared by every such column of the store.
 struct TNAbsentCells
@@ -183,10 +204,6 @@ QString CellText(const TNStoreColumn& col, size_t row);
 // CellText as a view ("" for Null), with no string made for a number: its text
 // is written into buffer, a date's or a BCD's kept in holder.
 QStringView CellTextView(const TNStoreColumn& col, size_t row, TNumberText& buffer, QString& holder);
-// CellText sharing the string of likely or orElse (either may be null) when
-// that is the text: the text a number cell was read from, the text of the cell
-// above it.
-QString CellTextLike(const TNStoreColumn& col, size_t row, const QString* likely, const QString* orElse);
 // Null first; for texts Null equals "".
 int CompareColumnCell(const TNStoreColumn& col, size_t a, size_t b);
 int CompareColumnWithCell(const TNStoreColumn& col, size_t a, const TNCell& probe);

@@ -1,5 +1,5 @@
 // The change rows of a store open for changes, and sending them to the server.
-#include "Brondal/NDataStore.h"
+#include "Brondal/NDataStore_Cells.h"
 
 #include "Brondal/Servintf.h"
 
@@ -16,6 +16,31 @@ QString ActionOf(quint8 kind)
 }
 
 } // namespace
+
+TNChangeCells::TNChangeCells(std::shared_ptr<const TNColumnsAsWere> columns, int record)
+    : FColumns(std::move(columns)), FRecord(record)
+{
+}
+
+size_t TNChangeCells::size() const
+{
+    return FColumns ? FColumns->Columns.size() : FTexts.size();
+}
+
+QString TNChangeCells::operator[](size_t field) const
+{
+    return FColumns ? StoreCells::CellText(FColumns->Columns.at(field), size_t(FRecord)) : FTexts.at(field);
+}
+
+TNRow TNChangeCells::Texts() const
+{
+    if (!FColumns)
+        return FTexts;
+    TNRow texts(size());
+    for (size_t f = 0; f < texts.size(); ++f)
+        texts[f] = (*this)[f];
+    return texts;
+}
 
 void TNDataStore::RecordChange(TNChangeKind kind, int record)
 {

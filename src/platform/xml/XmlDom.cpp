@@ -1025,6 +1025,8 @@ QString XmlAttribute::name() const { return fromUtf8(pugi::xml_attribute(FAttr).
 QString XmlAttribute::value() const { return fromUtf8(pugi::xml_attribute(FAttr).value()); }
 QByteArrayView XmlAttribute::nameUtf8() const { return QByteArrayView(pugi::xml_attribute(FAttr).name()); }
 QByteArrayView XmlAttribute::valueUtf8() const { return QByteArrayView(pugi::xml_attribute(FAttr).value()); }
+const char* XmlAttribute::nameData() const { return pugi::xml_attribute(FAttr).name(); }
+const char* XmlAttribute::valueData() const { return pugi::xml_attribute(FAttr).value(); }
 
 XmlAttributeRange::iterator& XmlAttributeRange::iterator::operator++()
 {

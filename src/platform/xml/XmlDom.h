@@ -291,6 +291,9 @@ public:
     // Raw UTF-8 views into the document, for hot paths.
     QByteArrayView nameUtf8() const;
     QByteArrayView valueUtf8() const;
+    // The same ending in a NUL, not measured.
+    const char* nameData() const;
+    const char* valueData() const;
 private:
     friend class XmlAttributeRange;
     explicit XmlAttribute(pugi::xml_attribute_struct* a) : FAttr(a) {}

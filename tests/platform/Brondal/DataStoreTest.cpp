@@ -630,14 +630,14 @@ TEST_F(StoreTest, XmlRowsAddedAtOnceAreEachAsAddedAloneAndAllOrNone)
     fields(atOnce);
     IXMLDOMDocument doc = CoDOMDocument::Create();
     ASSERT_TRUE(doc.loadXML(QStringLiteral(
-        R"(<DATA><R ID="1" CODE="a" AMT="10" VERSION="5" SUM="1.5"/>)"
+        R"(<DATA><R ID="1" CODE="a" AMT="100.25" VERSION="5" SUM="1.5"/>)"
         R"(<R ID="007" CODE="" AMT="" DOC_DATE="2024-03-01T10:00:00" SUM=""/>)"
         R"(<R ID=" 12" AMT="12,5" X="?" VERSION="9"/>)"
-        R"(<R ID="+3" AMT="99999999999999" code="Ё"/>)"
+        R"(<R ID="+3" AMT="99999999999999.9999" code="Ё"/>)"
         R"(<R ID="$1F" AMT="123456789012345"/>)"
         R"(<R ID="123456789012345678" AMT="-0.0001"/>)"
         R"(<R ID="1234567890123456789" AMT="0007.50" id="4"/>)"
-        R"(<R AMT="1" CODE="b"/></DATA>)")));
+        R"(<R AMT="1.23456" CODE="b"/></DATA>)")));
     std::vector<IXMLDOMElement> elements;
     for (const IXMLDOMElement& e : doc.documentElement().childElements())
         elements.push_back(e);
@@ -660,7 +660,7 @@ TEST_F(StoreTest, XmlRowsAddedAtOnceAreEachAsAddedAloneAndAllOrNone)
         SCOPED_TRACE(r);
         EXPECT_EQ(atOnce.GetRow(r), alone.GetRow(r));
         EXPECT_EQ(atOnce.GetRowID(r), alone.GetRowID(r));
-        EXPECT_EQ(atOnce.ChangeData()[size_t(r)].Row, alone.ChangeData()[size_t(r)].Row);
+        EXPECT_EQ(atOnce.ChangeData()[size_t(r)].Row.Texts(), alone.ChangeData()[size_t(r)].Row.Texts());
         EXPECT_EQ(atOnce.ChangeData()[size_t(r)].RowID, alone.GetRowID(r));
     }
     EXPECT_EQ(atOnce.GetRow(2), (TNRow{"12", QString(), "12.5", "8", QString(), QString()}));
@@ -709,6 +709,20 @@ TEST_F(StoreTest, XmlRowsAddedAtOnceAreEachAsAddedAloneAndAllOrNone)
     EXPECT_EQ(atOnce.GetRecordCount(), 10);
     EXPECT_EQ(atOnce.GetRow(9), (TNRow{"21", "d", QString(), QString(), QString(), QString()}));
     EXPECT_EQ(byCode.FindRecord({"d"}), 9);
+
+    // A change row keeps its row as it was added, whatever is written later.
+    const std::vector<QString> added{"4", QString(), "7.5", "8", QString(), QString()};
+    atOnce.SetValue(2, 6, Variant(QStringLiteral("1.25")));
+    atOnce.SetValue(1, 7, Variant(QStringLiteral("z")));
+    atOnce.DeleteRow(5);
+    atOnce.AddRow({"30", "y"});
+    ASSERT_GT(atOnce.ChangeData().size(), 10u);
+    EXPECT_EQ(atOnce.ChangeData()[6].Row.Texts(), added);
+    EXPECT_EQ(atOnce.ChangeData()[7].Row[1], "b");
+    EXPECT_EQ(atOnce.ChangeData()[5].Row[0], "123456789012345678");
+    EXPECT_EQ(atOnce.ChangeData()[9].Row[1], "d");
+    EXPECT_EQ(atOnce.ChangeData().back().Row.Texts(), (TNRow{"30", "y", QString(), QString(), QString(), QString()}));
+    EXPECT_EQ(atOnce.GetRow(5), (TNRow{"4", QString(), "1.25", "8", QString(), QString()}));
     atOnce.RemoveListener(&l);
 }
 
