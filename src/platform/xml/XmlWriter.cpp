@@ -115,10 +115,11 @@ void TBasicXmlWriter<Unit>::PutUtf8(const char* text, qsizetype n)
             PutAscii(text, n);
             return;
         }
-        // No text is shorter in UTF-16 units than in UTF-8 bytes; a BOM in
+        // A text takes no more UTF-16 units than UTF-8 bytes; a BOM in
         // the middle of the text is a character like any other.
         QChar* out = reinterpret_cast<QChar*>(Room(n));
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         FSize += decoder.appendToBuffer(out, QByteArrayView(text, n)) - out;
     }
 }

@@ -190,6 +190,9 @@ TEST(XmlDom, AttributesNamedAlikeKeepTheirOwnValues)
     mark.setAttribute("V", QString(QChar(0xFEFF)) + "v");
     EXPECT_EQ(mark.xml(), QString("<B V=\"") + QChar(0xFEFF) + "v\"/>");
     EXPECT_EQ(mark.xmlUtf8(), QByteArray("<B V=\"\xEF\xBB\xBFv\"/>"));
+    // Character references to no character read as the parser writes them; both texts agree.
+    IXMLDOMDocument odd = load(QStringLiteral("<A V=\"&#xD800;x&#x110000;\">&#xDFFF;&amp;&#1;</A>"));
+    EXPECT_EQ(odd.xml(), QString::fromUtf8(odd.xmlUtf8()));
 }
 
 TEST(XmlDom, XmlTextEscapesAndRoundTrips)
