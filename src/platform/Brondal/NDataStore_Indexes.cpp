@@ -91,7 +91,13 @@ void TNIndexDef::Rebuild() const
     FOrder.resize(size_t(FStore->GetRecordCount()));
     for (size_t i = 0; i < FOrder.size(); ++i)
         FOrder[i] = int(i);
-    std::sort(FOrder.begin(), FOrder.end(), [this](int a, int b) { return KeyLess(a, b); });
+    // Rows often come in their key's order (lines read or saved by number):
+    // one look over them spares the sort.
+    bool inOrder = true;
+    for (size_t i = 1; i < FOrder.size() && inOrder; ++i)
+        inOrder = CompareRecords(int(i - 1), int(i)) <= 0;
+    if (!inOrder)
+        std::sort(FOrder.begin(), FOrder.end(), [this](int a, int b) { return KeyLess(a, b); });
     FDirty = false;
 }
 
