@@ -18,8 +18,8 @@
 #include "xml/XmlDom.h"
 #include "xml/XmlWriter.h"
 
-#include <QHash>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -58,12 +58,19 @@ private:
 } // namespace
 
 // One pasted line: its element, the grid's line with its key (-1: a new line)
-// and its texts of the editable amounts.
+// and where its texts of the editable amounts begin.
 struct TLineFrame::TPastedLine
 {
     IXMLDOMElement Element;
     int Record = -1;
     bool Replace = false;
+    size_t FirstAmount = 0;
+};
+
+// The pasted lines and their amounts' texts, a line's after another's.
+struct TLineFrame::TPastedLines
+{
+    std::vector<TPastedLine> Lines;
     std::vector<QString> Amounts;
 };
 
@@ -188,15 +195,16 @@ public:
 
     explicit TAttributeFields(const TNDataStore* Store) : FStore(Store) {}
 
-    // The field of the attribute at position Position of its element.
-    const TField& Of(qsizetype Position, QByteArrayView Name)
+    // The field of the attribute named Name (zero-terminated) at position
+    // Position of its element.
+    const TField& Of(qsizetype Position, const char* Name)
     {
         if (Position >= qsizetype(FByPosition.size()))
             FByPosition.resize(size_t(Position) + 1);
         TField& field = FByPosition[size_t(Position)];
-        if (field.Name != Name) {
+        if (!IsName(field.Name, Name)) {
             const QString name = QString::fromUtf8(Name);
-            field.Name = Name.toByteArray();
+            field.Name = Name;
             field.Column = FStore->GetFieldIndex(name);
             field.OwnSpelling = field.Column < 0 || FStore->FieldData().Items(field.Column).Name() == name;
         }
@@ -204,6 +212,19 @@ public:
     }
 
 private:
+    // Known is Name, read up to Name's end only.
+    static bool IsName(const QByteArray& Known, const char* Name)
+    {
+        if (Known.isEmpty())
+            return false;
+        const char* known = Known.constData();
+        qsizetype i = 0;
+        for (; i < Known.size(); ++i)
+            if (known[i] != Name[i])
+                return false;
+        return Name[i] == 0;
+    }
+
     const TNDataStore* FStore;
     std::vector<TField> FByPosition;
 };
@@ -212,15 +233,14 @@ private:
 // integer, 14 for a currency's whole part), seen without turning the text into
 // a string first (most cells of a copied line). Anything longer, and every BCD
 // text, goes through the store's own check.
-bool IsPlainNumber(QByteArrayView Text, TNDataType Type)
+bool IsPlainNumber(const char* Text, TNDataType Type)
 {
-    const qsizetype most = Type == dtLong ? 18 : Type == dtCurrency ? 14 : -1;
-    if (Text.size() > most)
-        return false;
-    for (const char c : Text)
-        if (c < '0' || c > '9')
+    const int most = Type == dtLong ? 18 : Type == dtCurrency ? 14 : -1;
+    int size = 0;
+    for (; Text[size] != 0; ++size)
+        if (size == most || Text[size] < '0' || Text[size] > '9')
             return false;
-    return true;   // the empty text too: an empty cell
+    return size <= most;   // the empty text too: an empty cell
 }
 
 using TKeyPart = TLineKeyIndex::TPart;
@@ -255,6 +275,7 @@ class TNewLineKeys
 public:
     TNewLineKeys(size_t Width, size_t Lines) : FWidth(Width)
     {
+        FFirst.Reset(Lines);
         FHashes.reserve(Lines);
         FNumbers.reserve(Lines);
         FParts.reserve(Lines * Width);
@@ -281,6 +302,8 @@ public:
         FFirst.Add(count, FHashes);
         return 0;
     }
+
+    void Prefetch(size_t Hash) const { FFirst.Prefetch(Hash); }
 
 private:
     struct TFiledPart
@@ -311,8 +334,7 @@ private:
 
 } // namespace
 
-std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMElement& Root,
-                                                                 const std::vector<int>& AmountColumns)
+TLineFrame::TPastedLines TLineFrame::ReadPastedLines(const IXMLDOMElement& Root, const std::vector<int>& AmountColumns)
 {
     const QStringList keyFields = Budget_dm::ExpandFieldList(QStringLiteral("#EXPENSE_LINE"));
     TLineKeyIndex& keys = TLineKeyIndex::Instance();
@@ -321,10 +343,15 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
         keyColumns.push_back(EditingStore->GetFieldIndex(field));
     const int records = EditingStore->GetRecordCount();
     // The grid's lines that share their key with another line, found for all
-    // of them at once when the first pasted line meets a line of the grid.
+    // of them at once when the first pasted line meets a line of the grid,
+    // and only when the key index holds a key twice.
     std::vector<bool> ambiguous;
+    bool ambiguityKnown = false;
     auto isAmbiguous = [&](int record) {
-        if (ambiguous.empty()) {
+        if (!ambiguityKnown) {
+            ambiguityKnown = true;
+            if (!keys.HasRepeatedKeys(EditingStore, keyFields))
+                return false;
             ambiguous.assign(size_t(records), false);
             std::vector<int> first;
             keys.FindRows(EditingStore, keyFields, EditingStore, keyColumns, first);
@@ -332,7 +359,7 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
                 if (const int f = first[size_t(r)]; f != r && f >= 0)
                     ambiguous[size_t(r)] = ambiguous[size_t(f)] = true;
         }
-        return bool(ambiguous[size_t(record)]);
+        return !ambiguous.empty() && bool(ambiguous[size_t(record)]);
     };
     const int fieldCount = EditingStore->FieldCount();
     std::vector<TFieldRole> roles(static_cast<size_t>(fieldCount));
@@ -348,14 +375,17 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
         roles[size_t(AmountColumns[a])].Amount = int(a);
 
     const size_t elementCount = size_t(Root.childElements().count());
-    std::vector<TPastedLine> lines;
+    TPastedLines pasted;
+    std::vector<TPastedLine>& lines = pasted.Lines;
     lines.reserve(elementCount);
+    pasted.Amounts.reserve(elementCount * AmountColumns.size());
     // The pasted line of each of the grid's lines, and the key of each new
     // one, by number: a key pasted twice is refused.
     std::vector<int> pastedOnto(size_t(records), 0);
     TNewLineKeys newKeys(size_t(keyFields.size()), elementCount);
     TAttributeFields fields(EditingStore);
     std::vector<std::pair<QString, QString>> respelled;   // an attribute's name, its field's own
+    std::vector<IXMLDOMElement::AttributeText> attributes;
     // The key text of a message, built only when one is raised.
     auto keyText = [](const IXMLDOMElement& element) { return Budget_dm::GetProfileKey(LineKeyList(), element); };
 
@@ -370,16 +400,18 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
     auto read = [&](const IXMLDOMElement& element, TRead& into) -> QString {
         if (element.tagName() != u"LINE")
             return QStringLiteral("элемент <%1> не является строкой (LINE)").arg(element.tagName());
-        into.Line = TPastedLine{element, -1, false, std::vector<QString>(AmountColumns.size())};
+        into.Line = TPastedLine{element, -1, false, pasted.Amounts.size()};
+        pasted.Amounts.resize(pasted.Amounts.size() + AmountColumns.size());
         into.Key.resize(size_t(keyFields.size()));
         for (TKeyPart& part : into.Key) {   // an absent key attribute is an empty value
             part.IsInt = true;
             part.Int = 0;
         }
         respelled.clear();
+        element.attributeTexts(attributes);
         qsizetype position = 0;
-        for (const XmlAttribute attribute : element.attributes()) {
-            const TAttributeFields::TField& known = fields.Of(position++, attribute.nameUtf8());
+        for (const IXMLDOMElement::AttributeText& attribute : attributes) {
+            const TAttributeFields::TField& known = fields.Of(position++, attribute.Name);
             const int column = known.Column;
             // A line copied from a grid of another mode carries that grid's own
             // fields (its change twins, client-only fields): they are not ours.
@@ -389,23 +421,23 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
             // The store names a field in any letter case; the key lookup and the
             // amounts read the field's own spelling.
             if (!known.OwnSpelling)
-                respelled.emplace_back(attribute.name(), EditingStore->FieldData().Items(column).Name());
-            const QByteArrayView text = attribute.valueUtf8();
+                respelled.emplace_back(QString::fromUtf8(attribute.Name), EditingStore->FieldData().Items(column).Name());
+            const char* text = attribute.Value;
             if (role.KeyPart >= 0)
                 ReadKeyPart(text, into.Key[size_t(role.KeyPart)]);
             // Any text is a string's value, plain digits a number's.
             const bool accepted = role.Type == dtString || IsPlainNumber(text, role.Type);
             if (role.Amount < 0 && (accepted || role.Replaced))
                 continue;
-            const QString value = QString::fromUtf8(text);
+            const QString value = QString::fromUtf8(text, qsizetype(std::strlen(text)));
             if (role.Amount >= 0)
-                into.Line.Amounts[size_t(role.Amount)] = value;
+                pasted.Amounts[into.Line.FirstAmount + size_t(role.Amount)] = value;
             if (accepted || role.Replaced)
                 continue;
             if (!EditingStore->AcceptsText(column, value))
                 return QStringLiteral("в строке %1 значение \"%2\" поля %3 не является числом")
                     .arg(into.Number)
-                    .arg(value, attribute.name());
+                    .arg(value, QString::fromUtf8(attribute.Name));
         }
         for (const auto& [name, own] : respelled) {
             IXMLDOMElement renamed = element;
@@ -459,6 +491,7 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
             RaiseBadText(fault);
         }
         keys.Prefetch(EditingStore, keyFields, current.Hash);
+        newKeys.Prefetch(current.Hash);
         if (placing)
             place(previous);
         std::swap(current, previous);
@@ -469,7 +502,7 @@ std::vector<TLineFrame::TPastedLine> TLineFrame::ReadPastedLines(const IXMLDOMEl
     // Another program's XML: nothing in it is a line.
     if (lines.empty())
         RaiseBadText(QStringLiteral("в нём нет строк (LINE)"));
-    return lines;
+    return pasted;
 }
 
 void TLineFrame::Paste(const IXMLDOMElement& Root)
@@ -493,7 +526,8 @@ void TLineFrame::Paste(const IXMLDOMElement& Root)
         }
     }
     Services::MarkStep("read");
-    std::vector<TPastedLine> lines = ReadPastedLines(Root, editableColumns);
+    TPastedLines pasted = ReadPastedLines(Root, editableColumns);
+    std::vector<TPastedLine>& lines = pasted.Lines;
 
     const qint64 current = cdsB->GetRowID();
     TControlsOff controls(cdsB);
@@ -545,7 +579,7 @@ void TLineFrame::Paste(const IXMLDOMElement& Root)
             for (size_t f = 0; f < editable.size(); ++f)
                 for (size_t i = 0; i < records.size(); ++i)
                     if (records[i] >= 0)
-                        SaveOriginalText(*editable[f].Saved, runLines[i]->Amounts[f], records[i]);
+                        SaveOriginalText(*editable[f].Saved, pasted.Amounts[runLines[i]->FirstAmount + f], records[i]);
             run.clear();
             runLines.clear();
         };
@@ -569,7 +603,7 @@ void TLineFrame::Paste(const IXMLDOMElement& Root)
                     SaveOriginalValue(*field.Saved, EditingStore->GetValue(field.Column, line.Record), line.Record);
                 // Read as Utils::GetCurAttr reads an attribute.
                 EditingStore->SetAsCurrency(field.Column, line.Record,
-                                            StrToCurrDef(line.Amounts[f].trimmed(), Currency()));
+                                            StrToCurrDef(pasted.Amounts[line.FirstAmount + f].trimmed(), Currency()));
             }
             WritePostSums(line.Record, sums);
             SetBudgetLinesChanged(true);

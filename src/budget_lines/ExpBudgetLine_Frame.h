@@ -655,9 +655,10 @@ private:
     void BindClipboard();
     void BindDocuments();
     struct TPastedLine;
+    struct TPastedLines;
     // The pasted lines, each with the grid's line of its key and its texts of
     // the given columns of EditingStore; raises for a bad text before anything changes.
-    std::vector<TPastedLine> ReadPastedLines(const IXMLDOMElement& Root, const std::vector<int>& AmountColumns);
+    TPastedLines ReadPastedLines(const IXMLDOMElement& Root, const std::vector<int>& AmountColumns);
     // AddRow of many row elements in one store call, Fixed in place of their
     // fields' attributes: all of them or none. The record of each (-1: dropped
     // by the store's violation handler).

@@ -264,6 +264,15 @@ int TLineKeyIndex::Find(TNDataStore* store, const QStringList& fields, TKey& key
     return Lookup(index, hash);
 }
 
+bool TLineKeyIndex::HasRepeatedKeys(TNDataStore* store, const QStringList& fields)
+{
+    if (!store || fields.isEmpty())
+        return false;
+    TIndex& index = IndexFor(store, fields);
+    Bring(index, InStep(index));
+    return index.First.HasRepeats();
+}
+
 void TLineKeyIndex::Prefetch(const TNDataStore* store, const QStringList& fields, size_t hash) const
 {
     if (FLast && FLast->Store == store && FLast->Valid && FLast->Fields == fields)
@@ -543,6 +552,7 @@ void TLineKeyIndex::TFirstRecords::Reset(size_t count)
     FSlots.assign(size_t(1) << bits, TSlot());
     FShift = 64 - bits;
     FCount = 0;
+    FRepeats = 0;
 }
 
 void TLineKeyIndex::TFirstRecords::Add(int record, const std::vector<size_t>& hashes)
@@ -559,8 +569,10 @@ void TLineKeyIndex::TFirstRecords::Add(int record, const std::vector<size_t>& ha
             ++FCount;
             return;
         }
-        if (slot.Tag == tag && hashes[size_t(slot.Record)] == hash)
+        if (slot.Tag == tag && hashes[size_t(slot.Record)] == hash) {
+            ++FRepeats;
             return;   // the first record of the hash stays
+        }
     }
 }
 
@@ -583,7 +595,9 @@ void TLineKeyIndex::TFirstRecords::Grow(const std::vector<size_t>& hashes)
 {
     std::vector<TSlot> old;
     old.swap(FSlots);
+    const size_t repeats = FRepeats;
     Reset(std::max<size_t>(2 * FCount, 8));
+    FRepeats = repeats;
     const size_t mask = FSlots.size() - 1;
     for (const TSlot& slot : old) {
         if (slot.Record < 0)

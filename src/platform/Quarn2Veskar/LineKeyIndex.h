@@ -89,6 +89,9 @@ public:
     static bool SameKey(const TKey& a, const TKey& b);
     // Find for such a key; hash is HashOf(key).
     int Find(TNDataStore* store, const QStringList& fields, TKey& key, size_t hash);
+    // False when no two records of the store have one key over fields (the
+    // index brought up to date); true when some may.
+    bool HasRepeatedKeys(TNDataStore* store, const QStringList& fields);
     // Asks memory for what a Find of the key of hash reads first, when the
     // last lookup was of the same store and fields; changes nothing.
     void Prefetch(const TNDataStore* store, const QStringList& fields, size_t hash) const;
@@ -104,6 +107,8 @@ public:
         // Files record under its hash (hashes[record]) unless one is filed already.
         void Add(int record, const std::vector<size_t>& hashes);
         int Find(size_t hash, const std::vector<size_t>& hashes) const;
+        // An entry came with a hash filed already (most likely a key met again).
+        bool HasRepeats() const { return FRepeats > 0; }
         void Prefetch(size_t hash) const
         {
             if (!FSlots.empty())
@@ -122,6 +127,7 @@ public:
         std::vector<TSlot> FSlots;
         int FShift = 63;
         size_t FCount = 0;
+        size_t FRepeats = 0;
     };
 
 private:

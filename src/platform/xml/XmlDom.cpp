@@ -894,6 +894,13 @@ int IXMLDOMElement::attributeCount() const
     return count;
 }
 
+void IXMLDOMElement::attributeTexts(std::vector<AttributeText>& out) const
+{
+    out.clear();
+    for (pugi::xml_attribute a = pugi::xml_node(checked()).first_attribute(); a; a = a.next_attribute())
+        out.push_back({a.name(), a.value()});
+}
+
 IXMLDOMNodeList IXMLDOMElement::getElementsByTagName(const QString& name) const
 {
     pugi::xml_node n(checked());

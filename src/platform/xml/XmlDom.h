@@ -150,6 +150,15 @@ public:
 
     XmlAttributeRange attributes() const;
     int attributeCount() const;
+    // The zero-terminated UTF-8 name and value of each attribute in their
+    // order, valid while the element keeps it: one call for a reader of every
+    // attribute of many elements. out is emptied first.
+    struct AttributeText
+    {
+        const char* Name;
+        const char* Value;
+    };
+    void attributeTexts(std::vector<AttributeText>& out) const;
 
     // Descendant elements with this tag ("*" = all) in document order, not the element itself.
     IXMLDOMNodeList getElementsByTagName(const QString& name) const;
