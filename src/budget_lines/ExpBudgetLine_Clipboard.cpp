@@ -246,28 +246,6 @@ bool IsPlainNumber(const char* Text, TNDataType Type)
 using TKeyPart = TLineKeyIndex::TPart;
 using TKey = TLineKeyIndex::TKey;
 
-// A pasted key value in the index's typed form: plain digits (most codes and
-// IDs) straight from the text's bytes, any other value through its string.
-void ReadKeyPart(QByteArrayView Text, TKeyPart& Part)
-{
-    if (const qsizetype n = Text.size(); n > 0 && n <= 18) {
-        qint64 number = 0;
-        qsizetype i = 0;
-        for (; i < n; ++i) {
-            const unsigned digit = unsigned(uchar(Text[i])) - unsigned('0');
-            if (digit > 9)
-                break;
-            number = number * 10 + digit;
-        }
-        if (i == n) {
-            Part.IsInt = true;
-            Part.Int = number;
-            return;
-        }
-    }
-    TLineKeyIndex::PartOf(QString::fromUtf8(Text), Part);
-}
-
 // The keys of the new lines pasted so far, each with its line's number: a key
 // pasted twice is found by its hash and typed form, with no text per line.
 class TNewLineKeys
@@ -424,7 +402,7 @@ TLineFrame::TPastedLines TLineFrame::ReadPastedLines(const IXMLDOMElement& Root,
                 respelled.emplace_back(QString::fromUtf8(attribute.Name), EditingStore->FieldData().Items(column).Name());
             const char* text = attribute.Value;
             if (role.KeyPart >= 0)
-                ReadKeyPart(text, into.Key[size_t(role.KeyPart)]);
+                TLineKeyIndex::PartOfUtf8(text, into.Key[size_t(role.KeyPart)]);
             // Any text is a string's value, plain digits a number's.
             const bool accepted = role.Type == dtString || IsPlainNumber(text, role.Type);
             if (role.Amount < 0 && (accepted || role.Replaced))

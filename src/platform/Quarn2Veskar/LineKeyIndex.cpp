@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -92,26 +93,30 @@ using TPart = TLineKeyIndex::TPart;
 
 bool Plain(char16_t c) { return c > u' ' && c < 0x80; }
 
+// The usual code: digits only, short enough for the number ("0102" is 102).
+template <class Char>
+bool ReadDigits(const Char* p, qsizetype n, qint64& number)
+{
+    if (n <= 0 || n > 18)
+        return false;
+    number = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned digit = unsigned(std::make_unsigned_t<Char>(p[i])) - unsigned('0');
+        if (digit > 9)
+            return false;
+        number = number * 10 + digit;
+    }
+    return true;
+}
+
 // A text value in its typed form (the normalisation of LineKey, without a copy
 // for the usual values: integers and plain codes).
 void TextPart(QStringView value, TPart& part)
 {
-    // The usual code: digits only, short enough for the number ("0102" is 102).
-    if (const qsizetype n = value.size(); n > 0 && n <= 18) {
-        const char16_t* p = value.utf16();
-        qint64 number = 0;
-        qsizetype i = 0;
-        for (; i < n; ++i) {
-            const unsigned digit = unsigned(p[i]) - unsigned('0');
-            if (digit > 9)
-                break;
-            number = number * 10 + digit;
-        }
-        if (i == n) {
-            part.IsInt = true;
-            part.Int = number;
-            return;
-        }
+    if (qint64 number = 0; ReadDigits(value.utf16(), value.size(), number)) {
+        part.IsInt = true;
+        part.Int = number;
+        return;
     }
     if (!value.isEmpty() && !(Plain(value.front().unicode()) && Plain(value.back().unicode())))
         value = value.trimmed();
@@ -235,6 +240,16 @@ void TLineKeyIndex::PartOf(const QString& value, TPart& part)
     // A view of the whole value shares it; a trimmed one is copied.
     part.Owned = part.Text.size() == value.size() ? value : part.Text.toString();
     part.Text = part.Owned;
+}
+
+void TLineKeyIndex::PartOfUtf8(QByteArrayView value, TPart& part)
+{
+    if (qint64 number = 0; ReadDigits(value.data(), value.size(), number)) {
+        part.IsInt = true;
+        part.Int = number;
+        return;
+    }
+    PartOf(QString::fromUtf8(value), part);
 }
 
 int TLineKeyIndex::Find(TNDataStore* store, const QStringList& fields, const QStringList& values)

@@ -24,6 +24,7 @@
 #include "Brondal/NDataStore.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -85,6 +86,8 @@ public:
     // keys without a text per key.
     // The typed form of a key value given as text; a text part owns its text.
     static void PartOf(const QString& value, TPart& part);
+    // The same for a UTF-8 text: plain digits (most codes and IDs) with no string made.
+    static void PartOfUtf8(QByteArrayView value, TPart& part);
     static size_t HashOf(const TKey& key);
     static bool SameKey(const TKey& a, const TKey& b);
     // Find for such a key; hash is HashOf(key).

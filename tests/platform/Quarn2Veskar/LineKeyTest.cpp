@@ -215,6 +215,47 @@ TEST_F(LineKeyTest, RowsOfAnotherStoreFoundAtOnceAreThoseFoundOneByOne)
     EXPECT_EQ(Locate(QStringLiteral("RECIPIENT_ID=9,KFSR_CODE=0900,KESR_CODE=131")), -1);
 }
 
+// A caller's own keys (a pasted text's) find the lines the texts find, and the
+// index knows whether two lines share a key, through appends and growth.
+TEST_F(LineKeyTest, TypedKeysFindLinesAndRepeatedKeysAreKnown)
+{
+    const QStringList fields = Budget_dm::ExpandFieldList(QStringLiteral("#EXPENSE_LINE"));
+    TLineKeyIndex& index = TLineKeyIndex::Instance();
+    for (int i = 0; i < 20; ++i)
+        Add(QString::number(i + 1), QString::number(i), QStringLiteral("0102"), QStringLiteral("К%1").arg(i));
+    EXPECT_FALSE(index.HasRepeatedKeys(&store, fields));
+
+    // Read from texts and from their UTF-8 bytes, as a pasted text's are.
+    auto find = [&](const QStringList& values) {
+        TLineKeyIndex::TKey key(size_t(values.size())), bytes(size_t(values.size()));
+        for (qsizetype k = 0; k < values.size(); ++k) {
+            TLineKeyIndex::PartOf(values[k], key[size_t(k)]);
+            TLineKeyIndex::PartOfUtf8(values[k].toUtf8(), bytes[size_t(k)]);
+        }
+        EXPECT_TRUE(TLineKeyIndex::SameKey(key, bytes));
+        const int found = index.Find(&store, fields, key, TLineKeyIndex::HashOf(key));
+        EXPECT_EQ(found, index.Find(&store, fields, values)) << values.join(u',').toStdString();
+        return found;
+    };
+    EXPECT_EQ(find({QStringLiteral("007"), QStringLiteral(" 102 "), QStringLiteral("К7")}), 7);
+    EXPECT_EQ(find({QStringLiteral("7"), QStringLiteral("0102"), QStringLiteral("К7 ")}), 7);
+    EXPECT_EQ(find({QStringLiteral("7"), QStringLiteral("0102"), QStringLiteral("к7")}), -1);
+    EXPECT_EQ(find({QStringLiteral("7.0"), QStringLiteral("102"), QStringLiteral("К7")}), 7);
+
+    {   // a line of line 3's key, then enough others to grow the index's table
+        TNDataStore::TUpdateLock lock(&store);
+        Add(QStringLiteral("-1"), QStringLiteral("3"), QStringLiteral("102"), QStringLiteral("К3"));
+        EXPECT_TRUE(index.HasRepeatedKeys(&store, fields));
+        for (int i = 0; i < 200; ++i)
+            Add(QString::number(-2 - i), QString::number(100 + i), QStringLiteral("0102"), QString());
+        EXPECT_TRUE(index.HasRepeatedKeys(&store, fields));
+        EXPECT_EQ(find({QStringLiteral("3"), QStringLiteral("102"), QStringLiteral("К3")}), 3);
+    }
+
+    store.DeleteRow(20);   // the second line of line 3's key
+    EXPECT_FALSE(index.HasRepeatedKeys(&store, fields));
+}
+
 TEST_F(LineKeyTest, CopiedStoreKeepsItsOwnIndex)
 {
     Add(QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0102"), QString());
