@@ -515,15 +515,18 @@ void TLineFrame::Paste(const IXMLDOMElement& Root)
                                                      QStringLiteral(": "));
     const QString asked = QStringLiteral("Строка уже существует: ") + CRLF;
     const QString replace = CRLF + QStringLiteral(" Заменить значения?");
+    QString description;   // reused: its room stays from line to line
     for (TPastedLine& line : lines) {
         if (line.Record < 0)
             continue;
         cdsB->LocateByRowID(EditingStore->GetRowID(line.Record));
-        // Written into one string: a question per line.
+        description.resize(0);
+        describe.AppendText(description);
+        // Written into one string of its own size: a question per line.
         QString question;
-        question.reserve(asked.size() + 120 + replace.size());
+        question.reserve(asked.size() + description.size() + replace.size());
         question += asked;
-        describe.AppendText(question);
+        question += description;
         question += replace;
         line.Replace = Utils::ShowMessage(question, 0x34) == 6;
     }
@@ -546,7 +549,9 @@ void TLineFrame::Paste(const IXMLDOMElement& Root)
     Services::MarkStep("write");
     {
         TNDataStore::TUpdateLock update(EditingStore);
-        EditingStore->ReserveRows(EditingStore->GetRecordCount() + int(added));
+        // Only for new lines: a reserve un-shares every column the store shares.
+        if (added > 0)
+            EditingStore->ReserveRows(EditingStore->GetRecordCount() + int(added));
         // New lines go in by runs between the replaced ones, each run in one
         // store call, so the changes keep the order of the text.
         std::vector<IXMLDOMElement> run;
