@@ -7,6 +7,7 @@
 
 #include "budget_lines/adjustment/EditableExpBudgetLines_Frame.h"
 
+#include "Brondal/NLookupIndex.h"
 #include "Brondal/Nerror.h"
 #include "Brondal/Utils.h"
 #include "rtl/Bcd.h"
@@ -122,6 +123,36 @@ QStringList KeyTexts(const Variant& keys)
         texts += keys[i].IsNull() ? QString() : keys[i].ToString();
     return texts;
 }
+
+// The keys of a paste's new lines, to tell a line whose key no new line before
+// it had: nothing the paste wrote has that key, so the check's search holds.
+// Kept by the finding rule's keys, which over integer and text fields never
+// part two values the store takes as equal; a value with no such key ends the
+// telling for the rest of the paste.
+class TNewLineKeys
+{
+public:
+    explicit TNewLineKeys(bool Usable) : FUsable(Usable) {}
+    // False when a line before may have had the key.
+    bool First(const Variant& Keys)
+    {
+        if (!FUsable)
+            return false;
+        QString key;
+        for (int i = 0; i < Keys.ArrayCount(); ++i)
+            if (!TNLookupIndex::AppendKey(Keys[i], key)) {
+                FUsable = false;
+                return false;
+            }
+        const qsizetype before = FKeys.size();
+        FKeys.insert(key);
+        return FKeys.size() > before;
+    }
+
+private:
+    bool FUsable;
+    QSet<QString> FKeys;
+};
 } // namespace
 
 void TfrEditableExpBudgetLines::InternalPaste(const IXMLDOMElement& Source)
@@ -154,8 +185,22 @@ void TfrEditableExpBudgetLines::PasteLines(const IXMLDOMElement& Source)
 {
     // The whole paste is checked before its first change.
     const QString keyFields = FPasteKeyFields;
+    // Under a unique key a line found now is the one found then: the paste
+    // changes amounts, no key and no deleted mark of a shown line.
+    const TNIndexDef* key = LinesDataStore->IndexDefs().FindKey(keyFields, true, false);
+    const bool keepFound = key && key->Unique();
+    const TKeyLookup lookup = KeyLookup(keyFields);
+    bool plainKey = keepFound && !lookup.FieldIndexes.empty();
+    for (int field : lookup.FieldIndexes) {
+        const TNDataType type = LinesDataStore->FieldData().Items(field).DataType();
+        plainKey = plainKey && (type == dtLong || type == dtString);
+    }
+    TNewLineKeys newKeys(plainKey);
+    // The deleted twin is found by the same key.
+    const bool twinByKey = FPasteIndexFields == keyFields;
     std::vector<IXMLDOMElement> lines;
     std::vector<int> found;
+    std::vector<int> keyRows;   // kPasteSearch, or a new line's row of its key
     std::vector<IXMLDOMElement> storedLines;
     Services::MarkStep("check");
     for (IXMLDOMNode node = Source.firstChild(); node; node = node.nextSibling()) {
@@ -163,7 +208,10 @@ void TfrEditableExpBudgetLines::PasteLines(const IXMLDOMElement& Source)
         if (!line)
             throw ENError(QStringLiteral("Вставляемые данные содержат не строку бюджета."), -1);
         CheckRowXML(line, true);
-        const int record = FindKeyRecord(keyFields, KeyTexts(GetKeyValues(line)), true);
+        const Variant keys = GetKeyValues(line);
+        const int row = FindKeyRecord(keyFields, KeyTexts(keys), !keepFound);
+        const int record = row >= 0 && (!keepFound || cdsLines->RowOfRecord(row) >= 0) ? row : -1;
+        keyRows.push_back(record < 0 && newKeys.First(keys) ? row : kPasteSearch);
         IXMLDOMElement stored;
         if (record >= 0) {
             stored = StoredLine(line, record);
@@ -177,11 +225,6 @@ void TfrEditableExpBudgetLines::PasteLines(const IXMLDOMElement& Source)
         found.push_back(record);
         storedLines.push_back(stored);
     }
-    // Under a unique key a line found now is the one found then: the paste
-    // changes amounts, no key and no deleted mark of a shown line.
-    const TNIndexDef* key = LinesDataStore->IndexDefs().FindKey(keyFields, true, false);
-    const bool keepFound = key && key->Unique();
-
     const TBookmark bookmark = cdsLines->Active() ? cdsLines->Bookmark() : 0;
     FIsPaste = true;
     FPastedNewRecords.clear();
@@ -191,6 +234,7 @@ void TfrEditableExpBudgetLines::PasteLines(const IXMLDOMElement& Source)
         FPastedNewRecords.clear();
         FPasteStoredLine = {};
         FPasteCheckedLine = {};
+        FPasteKeyRow = kPasteSearch;
         Services::MarkStep("display");
         cdsLines->EnableControls();
         Services::MarkStep("done");
@@ -203,6 +247,13 @@ void TfrEditableExpBudgetLines::PasteLines(const IXMLDOMElement& Source)
         for (size_t i = 0; i < lines.size(); ++i) {
             const int record = keepFound ? found[i] : -1;
             FPasteFoundRecord = record;
+            FPasteKeyRow = kPasteSearch;
+            if (record < 0 && keyRows[i] != kPasteSearch) {
+                // A new line whose key no line before had: no line to find yet.
+                FPasteFoundRecord = kPasteNoLine;
+                if (twinByKey)
+                    FPasteKeyRow = keyRows[i];
+            }
             FPasteStoredLine = {};
             if (record >= 0 && size_t(record) < changed.size() && !changed[size_t(record)]) {
                 FPasteStoredLine = storedLines[i];
@@ -212,6 +263,7 @@ void TfrEditableExpBudgetLines::PasteLines(const IXMLDOMElement& Source)
             FPasteCheckedLine = lines[i];
             InternalPasteLine(lines[i]);
             FPasteCheckedLine = {};
+            FPasteKeyRow = kPasteSearch;
         }
         FPasteFoundRecord = -1;
         FPasteStoredLine = {};
@@ -231,9 +283,11 @@ int TfrEditableExpBudgetLines::InternalPasteLine(IXMLDOMElement Line)
 {
     Line.removeAttribute(QStringLiteral("ID"));
     const int known = std::exchange(FPasteFoundRecord, -1);
-    const int record = known >= 0 ? known
-                                  : FindKeyRecord(FPasteLookupsKept ? FPasteKeyFields : KeyFields(),
-                                                  KeyTexts(GetKeyValues(Line)), true);
+    int record = known;
+    if (known == kPasteNoLine)
+        record = -1;
+    else if (known < 0)
+        record = FindKeyRecord(FPasteLookupsKept ? FPasteKeyFields : KeyFields(), KeyTexts(GetKeyValues(Line)), true);
     if (record < 0) {
         NewAction->Update();
         if (!NewAction->Enabled())

@@ -258,8 +258,15 @@ private:
     QStringList FPasteKeyFieldNames;
     QStringList FPasteAmountFields;
     bool FPasteLookupsKept = false;
-    // The record the paste's check found for the line now pasted (-1: search).
+    // The record the paste's check found for the line now pasted (-1: search;
+    // kPasteNoLine: no shown line has the key).
+    static constexpr int kPasteNoLine = -2;
     int FPasteFoundRecord = -1;
+    // For a new line whose key no line before it in the paste had: the row of
+    // the key as the check found it (-1: none), which FindRowInDeleted takes
+    // rather than searching; kPasteSearch otherwise.
+    static constexpr int kPasteSearch = -2;
+    int FPasteKeyRow = kPasteSearch;
     // The stored line the check built and checked for that record, with the
     // pasted amounts, while no line before has changed the record (else null).
     IXMLDOMElement FPasteStoredLine;

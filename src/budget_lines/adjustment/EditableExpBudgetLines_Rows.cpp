@@ -9,6 +9,7 @@
 #include "rtl/Bcd.h"
 
 #include <QSet>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -192,6 +193,11 @@ void TfrEditableExpBudgetLines::WriteCell(int RecordIndex, int FieldIndex, const
 
 int TfrEditableExpBudgetLines::FindRowInDeleted(const IXMLDOMElement& xml)
 {
+    if (const int known = std::exchange(FPasteKeyRow, kPasteSearch); known != kPasteSearch)
+        return known >= 0 && FDeletedFieldIndex >= 0
+                    && LinesDataStore->GetItem(FDeletedFieldIndex, known) == QLatin1String("1")
+                 ? known
+                 : -1;
     const QString fields = FPasteLookupsKept ? FPasteIndexFields : GetIndexFields();
     QStringList values;
     for (const QString& name : IndexFieldNames())

@@ -38,6 +38,7 @@ protected:
         return doc.appendChild(doc.createElement(tag));
     }
     static void Add(IXMLDOMElement& root, const IXMLDOMElement& line) { root.appendChild(line); }
+    TTestMessageBox& Box() { return TestHost().MessageBox(); }
 };
 
 TEST_F(EditableLinesClipboardTest, CopyWritesLinesInSelectionOrderOrTheCurrentLine)
@@ -287,6 +288,52 @@ TEST_F(EditableLinesClipboardTest, AKeyPastedTwiceOntoOneLineGoesOntoItTwice)
         frame->InternalPaste(root);
         EXPECT_EQ(AmountOf(frame, KeyA), amount);
         EXPECT_EQ(AmountOf(frame, KeyB), mode == oemAdd ? "201" : "1");
+        Release(frame);
+    }
+}
+
+// New lines of one paste with one key, as the store compares keys: the first
+// is inserted or restores its deleted twin, and each later one goes onto it.
+TEST_F(EditableLinesClipboardTest, NewLinesOfOneKeyGoOntoTheFirstOfThem)
+{
+    struct TCase
+    {
+        const char* Name;
+        TKey Key;
+        const char* LaterRecipient;   // the later line's RECIPIENT_ID as written
+        int Lines;                    // after the paste
+    };
+    const TCase cases[] = {
+        {"new, written alike", KeyNew, "14", 4},
+        {"new, the number written apart", KeyNew, "014", 4},
+        {"a deleted twin", KeyB, "11", 3},
+        {"a deleted twin, the number written apart", KeyB, "+11", 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TfrEditableExpBudgetLines* frame = Loaded();
+        frame->SetOverExistedMode(oemAdd);
+        const bool twin = Record(frame, c.Key) >= 0;
+        if (twin) {
+            ASSERT_TRUE(Go(frame, c.Key));
+            frame->DeleteRow();
+            Box().QueueAnswer(IDYES);
+        }
+        IXMLDOMElement root = Root();
+        Add(root, LineXML(KeyC, "1"));
+        Add(root, LineXML(c.Key, "7"));
+        IXMLDOMElement later = LineXML(c.Key, "1");
+        later.setAttribute("RECIPIENT_ID", c.LaterRecipient);
+        Add(root, later);
+        frame->InternalPaste(root);
+        EXPECT_EQ(AmountOf(frame, c.Key), "8");
+        EXPECT_EQ(AmountOf(frame, KeyC), "301");
+        EXPECT_EQ(frame->LinesDataStore->GetRecordCount(), c.Lines);
+        if (twin) {
+            EXPECT_EQ(CellOf(frame, c.Key, "ID"), "2") << "the twin comes back with its ID";
+            EXPECT_EQ(CellOf(frame, c.Key, "DELETED"), "");
+        }
+        EXPECT_EQ(Box().PendingAnswers(), 0);
         Release(frame);
     }
 }
