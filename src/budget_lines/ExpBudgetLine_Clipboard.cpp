@@ -178,7 +178,6 @@ struct TFieldRole
     int KeyPart = -1;        // its place in the line key
     int Amount = -1;         // its place among the editable amounts
     bool Replaced = false;   // the attribute a pasted line loses or gets anew
-    TNDataType Type = dtUnknown;
 };
 
 // The store's field of each attribute name, looked up once per name: the
@@ -228,20 +227,6 @@ private:
     const TNDataStore* FStore;
     std::vector<TField> FByPosition;
 };
-
-// Plain ASCII digits that every field of the type holds (up to 18 for a 64-bit
-// integer, 14 for a currency's whole part), seen without turning the text into
-// a string first (most cells of a copied line). Anything longer, and every BCD
-// text, goes through the store's own check.
-bool IsPlainNumber(const char* Text, TNDataType Type)
-{
-    const int most = Type == dtLong ? 18 : Type == dtCurrency ? 14 : -1;
-    int size = 0;
-    for (; Text[size] != 0; ++size)
-        if (size == most || Text[size] < '0' || Text[size] > '9')
-            return false;
-    return size <= most;   // the empty text too: an empty cell
-}
 
 using TKeyPart = TLineKeyIndex::TPart;
 using TKey = TLineKeyIndex::TKey;
@@ -341,11 +326,8 @@ TLineFrame::TPastedLines TLineFrame::ReadPastedLines(const IXMLDOMElement& Root,
     };
     const int fieldCount = EditingStore->FieldCount();
     std::vector<TFieldRole> roles(static_cast<size_t>(fieldCount));
-    for (int column = 0; column < fieldCount; ++column) {
-        const TNFieldDataItem& field = EditingStore->FieldData().Items(column);
-        roles[size_t(column)].Replaced = IsReplacedAttribute(field.Name());
-        roles[size_t(column)].Type = field.DataType();
-    }
+    for (int column = 0; column < fieldCount; ++column)
+        roles[size_t(column)].Replaced = IsReplacedAttribute(EditingStore->FieldData().Items(column).Name());
     for (size_t k = 0; k < keyColumns.size(); ++k)
         if (keyColumns[k] >= 0)
             roles[size_t(keyColumns[k])].KeyPart = int(k);
@@ -403,16 +385,14 @@ TLineFrame::TPastedLines TLineFrame::ReadPastedLines(const IXMLDOMElement& Root,
             const char* text = attribute.Value;
             if (role.KeyPart >= 0)
                 TLineKeyIndex::PartOfUtf8(text, into.Key[size_t(role.KeyPart)]);
-            // Any text is a string's value, plain digits a number's.
-            const bool accepted = role.Type == dtString || IsPlainNumber(text, role.Type);
-            if (role.Amount < 0 && (accepted || role.Replaced))
+            // The line's new ID and estimate are not checked: they are replaced.
+            const bool accepted = role.Replaced || EditingStore->AcceptsUtf8(column, text);
+            if (role.Amount < 0 && accepted)
                 continue;
             const QString value = QString::fromUtf8(text, qsizetype(std::strlen(text)));
             if (role.Amount >= 0)
                 pasted.Amounts[into.Line.FirstAmount + size_t(role.Amount)] = value;
-            if (accepted || role.Replaced)
-                continue;
-            if (!EditingStore->AcceptsText(column, value))
+            if (!accepted)
                 return QStringLiteral("в строке %1 значение \"%2\" поля %3 не является числом")
                     .arg(into.Number)
                     .arg(value, QString::fromUtf8(attribute.Name));

@@ -646,6 +646,16 @@ bool TNDataStore::AcceptsText(int fieldIndex, const QString& text) const
     return true;
 }
 
+bool TNDataStore::AcceptsUtf8(int fieldIndex, const char* text) const
+{
+    const TNDataType type = FFieldData.Items(fieldIndex).DataType();
+    qint64 value = 0;
+    if (type == dtString || !*text
+        || ((type == dtLong || type == dtCurrency) && ReadPlainNumber(text, type == dtLong ? 0 : 4, value)))
+        return true;
+    return AcceptsText(fieldIndex, QString::fromUtf8(text, qsizetype(std::strlen(text))));
+}
+
 void TNDataStore::DeleteRow(int index, const void* source)
 {
     CheckRecord(index);

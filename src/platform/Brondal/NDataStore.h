@@ -503,6 +503,9 @@ public:
     // Whether the text converts to the field's type (what SetAsString and the
     // XML rows accept); the empty text is Null and always does.
     bool AcceptsText(int fieldIndex, const QString& text) const;
+    // The same for a UTF-8 text; a plain number or a string's value is seen
+    // without a string made (the cells of a pasted row).
+    bool AcceptsUtf8(int fieldIndex, const char* text) const;
 
     // Compares two cells of one field by the field's type (Null first).
     int CompareCells(int fieldIndex, int recordA, int recordB) const;

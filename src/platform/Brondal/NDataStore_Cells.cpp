@@ -119,11 +119,6 @@ void PutCell(TNStoreColumn& col, size_t row, TNCell&& cell)
     }
 }
 
-namespace {
-// A number in plain ASCII digits as both number readers take it: up to 18
-// digits for an integer (places 0), up to 14 for an amount (places 4, every
-// currency holds them) with a "." and up to four digits more. The number in
-// units of 10^-places; false for any other text.
 bool ReadPlainNumber(const char* text, int places, qint64& value)
 {
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -151,7 +146,6 @@ bool ReadPlainNumber(const char* text, int places, qint64& value)
     value = v;
     return true;
 }
-} // namespace
 
 void PutAttributeText(const TNFieldDataItem& field, TNColumnCells& col, size_t row, const XmlAttribute& attr,
                       TNCell& scratch)

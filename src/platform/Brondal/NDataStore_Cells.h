@@ -167,6 +167,11 @@ struct TNColumnCells
     qint64* Nums;
     QString* Texts;
 };
+// A number in plain ASCII digits as both number readers take it: up to 18
+// digits for an integer (places 0), up to 14 for an amount (places 4, every
+// currency holds them) with a "." and up to four digits more. The number in
+// units of 10^-places; false for any other text.
+bool ReadPlainNumber(const char* text, int places, qint64& value);
 // ParseInto and PutCell of an attribute's text: a plain number (digits, an
 // amount's "." and decimals) is read without a string between (most cells of
 // a row element), any other short ASCII number text by the field's own reader

@@ -545,6 +545,7 @@ TEST_F(StoreTest, XmlNumberTextsReadAsEveryOtherText)
         {"-7", " 1,5 "}, {"$1F", "2.00005"}, {"0", "2.00015"}, {"12", "1e3"}, {"+3", "-0.0001"},
         {"12345678901234567890", "1"}, {"1", "999999999999999"}, {"1", "12.5x"}, {"7 ", "1"},
         {"1", QString(QChar(0x0661))}, {"1", "1234567890123456789012345678901234567890123456789.5"},
+        {"123456789012345678", "12345678901234.5678"}, {"1234567890123456789", "123456789012345.5"}, {"1", "12."},
     };
     for (const auto& [id, amt] : cases) {
         SCOPED_TRACE((id + " / " + amt).toStdString());
@@ -552,6 +553,11 @@ TEST_F(StoreTest, XmlNumberTextsReadAsEveryOtherText)
         for (TNDataStore* store : {&byText, &byXml}) {
             store->FieldData().Add(QStringLiteral("ID"), dtLong);
             store->FieldData().Add(QStringLiteral("AMT"), dtCurrency);
+        }
+        // The check of a pasted cell's UTF-8 text says what the store takes.
+        for (const int field : {0, 1}) {
+            const QString& text = field == 0 ? id : amt;
+            EXPECT_EQ(byText.AcceptsUtf8(field, text.toUtf8().constData()), byText.AcceptsText(field, text)) << field;
         }
         QString refused;
         try {
